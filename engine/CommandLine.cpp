@@ -11,9 +11,11 @@ const char* kUsage =
     "Usage: gams FILE [key=value ...]\n"
     "\n"
     "Tarvelin's built-in modelling engine. It runs a model file written in the subset of the\n"
-    "GAMS language that Tarvelin's model templates use, solves the nonlinear program with\n"
-    "Ipopt, and writes the put files and the listing FILE.lst. It is not GAMS: where GAMS is\n"
-    "installed, that one comes first on the PATH and runs instead.\n"
+    "GAMS language that Tarvelin's model templates use, solves the nonlinear program, and\n"
+    "writes the put files and the listing FILE.lst. A least-squares model (the objective a\n"
+    "sum of squares, bounds only) is solved by a trust-region reflective least-squares method,\n"
+    "every other model by Ipopt; \"option nlp = ipopt;\" asks for Ipopt always. It is not GAMS:\n"
+    "where GAMS is installed, that one comes first on the PATH and runs instead.\n"
     "\n"
     "FILE      the model file; \".gms\" may be left off\n"
     "Options (key=value, case-insensitive):\n"
@@ -24,7 +26,8 @@ const char* kUsage =
     "            6 command-line error.\n";
 
 const char* kVersion =
-    "Tarvelin built-in modelling engine 0.1 (GAMS language subset; NLP solver: Ipopt 3.11)\n";
+    "Tarvelin built-in modelling engine 0.2 (GAMS language subset; least squares: trust-region "
+    "reflective method; NLP solver: Ipopt 3.11)\n";
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -15,7 +15,8 @@ namespace tarvelin::engine {
 namespace {
 
 const char* kEngineTitle =
-    "Tarvelin built-in modelling engine: a subset of the GAMS language, solved with Ipopt";
+    "Tarvelin built-in modelling engine: a subset of the GAMS language, solved with a "
+    "trust-region least-squares method or Ipopt";
 
 bool isRegularFile(const std::string& path) {
   std::error_code error;

@@ -4,8 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/ModelInstance.h"
-#include "engine/Nlp.h"
+#include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
 
 namespace tarvelin::engine {
@@ -236,33 +235,14 @@ void Executor::option(const Stmt& stmt) {
 void Executor::solve(const Stmt& stmt) {
   Symbol& model = *stmt.symbol;
   log_ << "--- " << where(stmt) << " Generating NLP model " << model.name << "\n";
-  ModelInstance instance = generateModel(stmt, env_);
   SolverLimits limits;
   limits.iterationLimit =
       std::min({iterationLimit_, model.model.iterationLimit, options_.maxIterations});
   limits.timeLimit = std::min(timeLimit_, model.model.timeLimit);
   limits.printLog = options_.printSolverLog;
-  std::string asked =
-      requestedSolver_.empty() ? "no NLP solver named" : requestedSolver_ + " requested";
-  bool isIpopt = requestedSolver_ == "IPOPT" || requestedSolver_ == "IPOPTH";
-  std::string solverLine =
-      "--- Solver: " + asked + "; " +
-      (requestedSolver_.empty() || isIpopt
-           ? std::string("Ipopt solves the model.")
-           : "this engine has no " + requestedSolver_ + ", so Ipopt solves the model instead.");
-  std::size_t generatedRows = instance.rows.size() + (instance.objectiveEliminated ? 1 : 0);
-  log_ << "--- " << where(stmt) << " " << generatedRows << " rows, " << instance.columns.size()
-       << " columns\n";
-  if (instance.objectiveEliminated) {
-    log_ << "--- The objective " << stmt.objective->name << " is defined by equation "
-         << instance.objectiveEquation->name << "; Ipopt minimises its right-hand side directly\n";
-  }
-  log_ << "--- " << instance.projectedLevels << " level(s) projected onto their bounds\n";
-  log_ << solverLine << "\n";
-  log_.flush();
-  listing_.line(solverLine);
-
-  SolveSummary summary = solveWithIpopt(instance, limits);
+  ModelSolveOutcome outcome = solveModel(stmt, env_, requestedSolver_, limits, log_, where(stmt));
+  listing_.line(outcome.solverLine);
+  SolveSummary& summary = outcome.summary;
   summary.modelName = model.name;
   summary.objectiveName = stmt.objective->name;
   summary.maximize = stmt.maximize;
@@ -274,23 +254,15 @@ void Executor::solve(const Stmt& stmt) {
   attrs.solverStatus = summary.solverStatus;
   attrs.iterationsUsed = summary.iterations;
   attrs.secondsUsed = summary.seconds;
-  attrs.rows = static_cast<double>(generatedRows);
-  attrs.columns = static_cast<double>(instance.columns.size());
+  attrs.rows = static_cast<double>(outcome.generatedRows);
+  attrs.columns = static_cast<double>(outcome.generatedColumns);
   if (summary.solutionReturned) attrs.objectiveValue = summary.objective;
 
   log_ << "\n";
   for (const std::string& line : solveSummaryLines(summary)) log_ << line << "\n";
   log_ << "\n";
   listing_.solveSummary(summary);
-  std::vector<const Symbol*> variables;
-  for (const Column& c : instance.columns) {
-    if (variables.empty() || variables.back() != c.variable) {
-      bool seen = false;
-      for (const Symbol* v : variables) seen = seen || v == c.variable;
-      if (!seen) variables.push_back(c.variable);
-    }
-  }
-  listing_.variables(program_.symbols, variables);
+  listing_.variables(program_.symbols, outcome.variables);
   solves_.push_back(summary);
 }
 

@@ -26,6 +26,10 @@ class Listing {
 // The solve summary lines shared by console and listing.
 std::vector<std::string> solveSummaryLines(const SolveSummary& summary);
 
+// The statistics of a least-squares solve: residual sum of squares, degrees of freedom, each
+// variable's standard error (or its active bound), the correlations.
+std::vector<std::string> statisticsLines(const FitStatistics& statistics);
+
 // "1.234567890123457E-02": enough digits to reproduce the value.
 std::string formatObjective(double value);
 

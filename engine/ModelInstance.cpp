@@ -1,21 +1,13 @@
 #include "engine/ModelInstance.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "engine/LeastSquares.h"
 #include "engine/TapeBuilder.h"
 
 namespace tarvelin::engine {
 namespace {
-
-// Bounds of this magnitude or more mean "no bound", as for the solver.
-constexpr double kNoBound = 1e19;
-
-std::string instanceName(const Symbol& symbol, int position, const Env& env) {
-  if (!symbol.domain) return symbol.name;
-  return symbol.name + "('" +
-         env.symbols.labels().name(symbol.domain->elements[static_cast<std::size_t>(position)]) +
-         "')";
-}
 
 bool isObjectiveRef(const Expr& e, const Symbol* objective) {
   return e.kind == ExprKind::Ref && e.symbol == objective && e.attr == Attr::Value;
@@ -45,7 +37,7 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
                 : def.relation == Relation::Le ? value <= 1e-9
                                                : value >= -1e-9;
       if (!ok) {
-        throw ExecError{def.pos, "equation " + instanceName(equation, row.position, env) +
+        throw ExecError{def.pos, "equation " + instanceName(equation, row.position, env.symbols) +
                                      " has no variable and does not hold (lhs - rhs = " +
                                      formatNumber(value) + ")"};
       }
@@ -104,8 +96,8 @@ void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
     range.position = m.objectiveEquationPosition;
     range.relation = Relation::Eq;
     range.tape = m.objectiveTape;
-    range.lower = bounds.lower <= -kNoBound ? -kInf : bounds.lower;
-    range.upper = bounds.upper >= kNoBound ? kInf : bounds.upper;
+    range.lower = solverBound(bounds.lower);
+    range.upper = solverBound(bounds.upper);
     m.objectiveRangeRow = static_cast<int>(m.rows.size());
     m.rows.push_back(std::move(range));
   }
@@ -116,14 +108,15 @@ void checkAndProjectBounds(ModelInstance& m, const Stmt& solve, const Env& env) 
     const Column& col = m.columns[c];
     VarValue& v = col.variable->vars[static_cast<std::size_t>(col.position)];
     if (v.lower > v.upper) {
-      throw ExecError{solve.pos, "variable " + instanceName(*col.variable, col.position, env) +
+      throw ExecError{solve.pos, "variable " +
+                                     instanceName(*col.variable, col.position, env.symbols) +
                                      " has its lower bound " + formatNumber(v.lower) +
                                      " above its upper bound " + formatNumber(v.upper)};
     }
     // The eliminated objective takes its value from the solution, not from a start.
     if (m.objectiveEliminated && static_cast<int>(c) == m.objectiveColumn) continue;
-    double lower = v.lower <= -kNoBound ? -kInf : v.lower;
-    double upper = v.upper >= kNoBound ? kInf : v.upper;
+    double lower = solverBound(v.lower);
+    double upper = solverBound(v.upper);
     double projected = std::min(std::max(v.level, lower), upper);
     if (projected != v.level) {
       v.level = projected;
@@ -132,11 +125,114 @@ void checkAndProjectBounds(ModelInstance& m, const Stmt& solve, const Env& env) 
   }
 }
 
+std::string shortNumber(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4G", value);
+  return buffer;
+}
+
+bool refersTo(const Expr& e, const Symbol* symbol) {
+  if (e.kind == ExprKind::Ref && e.symbol == symbol) return true;
+  if (e.condition && refersTo(*e.condition, symbol)) return true;
+  for (const auto& a : e.args) {
+    if (refersTo(*a, symbol)) return true;
+  }
+  return false;
+}
+
+// Dense Jacobians beyond this many entries, or this many variables, go to Ipopt instead.
+constexpr double kMaxJacobianEntries = 5e7;
+constexpr std::size_t kMaxLeastSquaresVariables = 2000;
+
+// The least-squares form when the model's one equation is "z =e= sum of squares" (or the
+// sides swapped), z appears nowhere else and has no bound that could hold; otherwise why not.
+bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
+  const Symbol& model = *solve.symbol;
+  if (solve.maximize) {
+    m.notLeastSquares = "it maximises";
+    return false;
+  }
+  if (model.equations.size() != 1 || !model.equations[0]->definition) {
+    m.notLeastSquares = "it has constraints besides the objective's definition";
+    return false;
+  }
+  Symbol* equation = model.equations[0];
+  const Stmt& def = *equation->definition;
+  Symbol* z = solve.objective;
+  const Expr* other = nullptr;
+  double sign = 1;
+  if (isObjectiveRef(*def.lhs, z)) {
+    other = def.rhs.get();
+  } else if (isObjectiveRef(*def.rhs, z)) {
+    other = def.lhs.get();
+    sign = -1;
+  }
+  if (def.hasDomain || def.condition || def.relation != Relation::Eq || !other ||
+      refersTo(*other, z)) {
+    m.notLeastSquares = "its equation is not of the form \"" + z->name + " =e= expression\"";
+    return false;
+  }
+  const VarValue& zBounds = z->vars[0];
+  ColumnIndex columnIndex;
+  std::optional<LeastSquaresForm> form;
+  try {
+    form = leastSquaresForm(*other, env, m.columns, columnIndex, m.notLeastSquares);
+  } catch (const NotUniformOverPoints& e) {
+    m.notLeastSquares = e.what();
+  }
+  if (form && (solverBound(zBounds.upper) < kInf || solverBound(zBounds.lower) > form->offset)) {
+    form.reset();
+    m.notLeastSquares = "its objective variable has a bound that can hold";
+  }
+  std::size_t variables = m.columns.size();
+  if (form && (variables > kMaxLeastSquaresVariables ||
+               static_cast<double>(variables) * static_cast<double>(form->residuals) >
+                   kMaxJacobianEntries)) {
+    form.reset();
+    m.notLeastSquares = "it has too many variables (" + std::to_string(variables) +
+                        ") for the dense least-squares method";
+  }
+  if (!form) {
+    m.columns.clear();
+    return false;
+  }
+  m.objectiveColumn = columnIndex.insert(z, 0, m.columns);
+  m.objectiveEliminated = true;
+  m.objectiveEquation = equation;
+  m.objectiveEquationPosition = 0;
+  m.objectiveSign = sign;
+  m.leastSquares = std::make_shared<LeastSquaresForm>(std::move(*form));
+  checkAndProjectBounds(m, solve, env);
+  return true;
+}
+
 }  // namespace
 
-ModelInstance generateModel(const Stmt& solve, Env& env) {
+std::string instanceName(const Symbol& symbol, int position, const SymbolTable& symbols) {
+  if (!symbol.domain) return symbol.name;
+  return symbol.name + "('" +
+         symbols.labels().name(symbol.domain->elements[static_cast<std::size_t>(position)]) + "')";
+}
+
+std::string ranOff(const ModelInstance& instance, const SymbolTable& symbols,
+                   const std::vector<double>& starts) {
+  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
+    if (static_cast<int>(c) == instance.objectiveColumn) continue;
+    const Column& col = instance.columns[c];
+    const VarValue& v = col.variable->vars[static_cast<std::size_t>(col.position)];
+    double limit = kRunOffFactor * std::max(1.0, std::fabs(starts[c]));
+    if (std::fabs(v.level) > limit && v.level != v.lower && v.level != v.upper) {
+      return instanceName(*col.variable, col.position, symbols) + " ran off to " +
+             shortNumber(v.level) + " from its start " + shortNumber(starts[c]);
+    }
+  }
+  return "";
+}
+
+ModelInstance generateModel(const Stmt& solve, Env& env, bool tryLeastSquares) {
   ModelInstance m;
   m.maximize = solve.maximize;
+  if (tryLeastSquares && generateLeastSquares(solve, env, m)) return m;
   const Symbol& model = *solve.symbol;
   ColumnIndex columnIndex;
   for (const Symbol* equation : model.equations) {

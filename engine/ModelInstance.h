@@ -2,6 +2,8 @@
 // The nonlinear program a solve statement generates: one column per variable instance that the
 // model's equations use, one row per equation instance, each row a compiled tape.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "engine/Tape.h"
 
 namespace tarvelin::engine {
+
+struct LeastSquaresForm;
 
 struct Column {
   Symbol* variable = nullptr;
@@ -66,10 +70,28 @@ struct ModelInstance {
   double objectiveSign = 1;    // coefficient of z in lhs - rhs of that equation
   int objectiveRangeRow = -1;  // the row lo <= f(x) <= up, when z has bounds
   int projectedLevels = 0;
+  // Set when the model is a least-squares problem (LeastSquares.h): then there are no rows and
+  // no objective tape, and the residuals are set programs. Otherwise why it is not one.
+  std::shared_ptr<LeastSquaresForm> leastSquares;
+  std::string notLeastSquares;
 };
 
+// "x" or "x('3')": a variable or equation instance by name.
+std::string instanceName(const Symbol& symbol, int position, const SymbolTable& symbols);
+
+// A variable whose level ran off by this factor from its start (and past this size) marks a
+// solve that diverged: the objective levels off towards infinity rather than at a minimum.
+constexpr double kRunOffFactor = 1e6;
+
+// The first variable (not on a bound) that ran off from its start (starts by column), as
+// "b3 ran off to -1.2E+09 from its start 39", or "".
+std::string ranOff(const ModelInstance& instance, const SymbolTable& symbols,
+                   const std::vector<double>& starts);
+
 // Generates the instance for a solve statement: evaluates every parameter the equations use,
-// checks the bounds (lo > up is an error) and projects levels onto their bounds.
-ModelInstance generateModel(const Stmt& solve, Env& env);
+// checks the bounds (lo > up is an error) and projects levels onto their bounds. With
+// tryLeastSquares, a model that is a least-squares problem gets its least-squares form instead
+// of rows and tapes.
+ModelInstance generateModel(const Stmt& solve, Env& env, bool tryLeastSquares = false);
 
 }  // namespace tarvelin::engine

@@ -11,13 +11,11 @@
 namespace tarvelin::engine {
 namespace {
 
-constexpr double kNoBound = 1e19;
+// Ipopt's infinity: bounds beyond 1E19 are none.
 constexpr double kIpoptInf = 1e20;
 
-double solverBound(double value) {
-  if (value <= -kNoBound) return -kIpoptInf;
-  if (value >= kNoBound) return kIpoptInf;
-  return value;
+double ipoptBound(double value) {
+  return std::clamp(solverBound(value), -kIpoptInf, kIpoptInf);
 }
 
 // The problem as Ipopt sees it. Solver variable i is model column solverColumns_[i]; tapes index
@@ -65,13 +63,13 @@ class InstanceNlp : public Ipopt::TNLP {
                        Ipopt::Number* gl, Ipopt::Number* gu) override {
     for (Ipopt::Index i = 0; i < n; ++i) {
       const VarValue& v = value(i);
-      xl[i] = solverBound(v.lower);
-      xu[i] = solverBound(v.upper);
+      xl[i] = ipoptBound(v.lower);
+      xu[i] = ipoptBound(v.upper);
     }
     for (Ipopt::Index r = 0; r < m; ++r) {
       const Row& row = m_.rows[static_cast<std::size_t>(r)];
-      gl[r] = solverBound(row.lower);
-      gu[r] = solverBound(row.upper);
+      gl[r] = ipoptBound(row.lower);
+      gu[r] = ipoptBound(row.upper);
     }
     return true;
   }

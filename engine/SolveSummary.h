@@ -1,7 +1,10 @@
 #pragma once
 // The outcome of one solve as a value: statuses in the modelling language's numbering and words,
 // the objective, the work done, and what the solver itself reported.
+#include <memory>
 #include <string>
+
+#include "engine/FitStatistics.h"
 
 namespace tarvelin::engine {
 
@@ -13,7 +16,7 @@ struct SolveSummary {
   int line = 0;                 // of the solve statement
   int solverStatus = 13;
   int modelStatus = 13;
-  std::string ipoptStatus;  // the solver's own return status
+  std::string ipoptStatus;  // the solver's own return status (Ipopt's, or the method's stop)
   double objective = 0;
   int iterations = 0;
   double seconds = 0;
@@ -23,6 +26,13 @@ struct SolveSummary {
   int projectedLevels = 0;
   bool solutionReturned = false;
   bool objectiveEliminated = false;
+  // Which method solved the model, and why that one.
+  bool leastSquares = false;
+  std::string methodReason;
+  // What the user should know about the outcome when it is not a clean optimum.
+  std::string message;
+  int evaluations = 0;                              // of the residuals, least-squares method
+  std::shared_ptr<const FitStatistics> statistics;  // least-squares method, with a solution
 };
 
 const char* solverStatusText(int status);

@@ -15,6 +15,16 @@ struct PutFile;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// Bounds of this magnitude or more mean "no bound".
+constexpr double kNoBound = 1e19;
+
+// A bound as the solvers take it: -inf/+inf for "no bound".
+inline double solverBound(double value) {
+  if (value <= -kNoBound) return -kInf;
+  if (value >= kNoBound) return kInf;
+  return value;
+}
+
 class LabelTable {
  public:
   int intern(const std::string& label);

@@ -1,5 +1,7 @@
 #include "engine/Tape.h"
 
+#include "engine/TapeOps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,110 +10,6 @@
 
 namespace tarvelin::engine {
 namespace {
-
-struct Partials {
-  double da = 0, db = 0, daa = 0, dab = 0, dbb = 0;
-};
-
-// d^k/dx^k of x^c for k = 1, 2, written so that c = 0, 1, 2 stay exact at x = 0.
-void powerPartials(double x, double c, Partials& p) {
-  if (c == 0) return;
-  if (c == 1) {
-    p.da = 1;
-    return;
-  }
-  if (c == 2) {
-    p.da = 2 * x;
-    p.daa = 2;
-    return;
-  }
-  p.da = c * std::pow(x, c - 1);
-  p.daa = c * (c - 1) * std::pow(x, c - 2);
-}
-
-Partials partials(const TapeNode& n, double va, double vb, double v) {
-  Partials p;
-  switch (n.op) {
-    case TapeOp::Const:
-    case TapeOp::Var:
-      break;
-    case TapeOp::Add:
-      p.da = 1;
-      p.db = 1;
-      break;
-    case TapeOp::Sub:
-      p.da = 1;
-      p.db = -1;
-      break;
-    case TapeOp::Mul:
-      p.da = vb;
-      p.db = va;
-      p.dab = 1;
-      break;
-    case TapeOp::Div:
-      p.da = 1 / vb;
-      p.db = -va / (vb * vb);
-      p.dab = -1 / (vb * vb);
-      p.dbb = 2 * va / (vb * vb * vb);
-      break;
-    case TapeOp::Neg:
-      p.da = -1;
-      break;
-    case TapeOp::Pow: {
-      double lx = std::log(va);
-      p.da = vb * v / va;
-      p.db = v * lx;
-      p.daa = vb * (vb - 1) * v / (va * va);
-      p.dab = v / va * (1 + vb * lx);
-      p.dbb = v * lx * lx;
-      break;
-    }
-    case TapeOp::PowC:
-    case TapeOp::PowInt:
-      powerPartials(va, n.c, p);
-      break;
-    case TapeOp::Sqr:
-      p.da = 2 * va;
-      p.daa = 2;
-      break;
-    case TapeOp::Sqrt:
-      p.da = 0.5 / v;
-      p.daa = -0.25 / (v * va);
-      break;
-    case TapeOp::Abs:
-      p.da = va > 0 ? 1 : (va < 0 ? -1 : 0);
-      break;
-    case TapeOp::Exp:
-      p.da = v;
-      p.daa = v;
-      break;
-    case TapeOp::Log:
-      p.da = 1 / va;
-      p.daa = -1 / (va * va);
-      break;
-    case TapeOp::Log10: {
-      double k = std::log(10.0);
-      p.da = 1 / (va * k);
-      p.daa = -1 / (va * va * k);
-      break;
-    }
-    case TapeOp::Sin:
-      p.da = std::cos(va);
-      p.daa = -v;
-      break;
-    case TapeOp::Cos:
-      p.da = -std::sin(va);
-      p.daa = -v;
-      break;
-    case TapeOp::Min:
-      (va <= vb ? p.da : p.db) = 1;
-      break;
-    case TapeOp::Max:
-      (va >= vb ? p.da : p.db) = 1;
-      break;
-  }
-  return p;
-}
 
 std::uint64_t bitsOf(double v) {
   std::uint64_t bits = 0;
@@ -216,74 +114,12 @@ bool Tape::forward(const double* x) const {
     double va = n.a >= 0 && n.op != TapeOp::Var ? values_[static_cast<std::size_t>(n.a)] : 0;
     double vb = n.b >= 0 && n.op != TapeOp::Var ? values_[static_cast<std::size_t>(n.b)] : 0;
     double v = 0;
-    switch (n.op) {
-      case TapeOp::Const:
-        v = n.c;
-        break;
-      case TapeOp::Var:
-        v = x[n.a];
-        break;
-      case TapeOp::Add:
-        v = va + vb;
-        break;
-      case TapeOp::Sub:
-        v = va - vb;
-        break;
-      case TapeOp::Mul:
-        v = va * vb;
-        break;
-      case TapeOp::Div:
-        if (vb == 0) return false;
-        v = va / vb;
-        break;
-      case TapeOp::Neg:
-        v = -va;
-        break;
-      case TapeOp::Pow:
-        if (va <= 0) return false;
-        v = std::pow(va, vb);
-        break;
-      case TapeOp::PowC:
-        if (va < 0 || (va == 0 && n.c < 0)) return false;
-        v = std::pow(va, n.c);
-        break;
-      case TapeOp::PowInt:
-        if (va == 0 && n.c < 0) return false;
-        v = std::pow(va, n.c);
-        break;
-      case TapeOp::Sqr:
-        v = va * va;
-        break;
-      case TapeOp::Sqrt:
-        if (va < 0) return false;
-        v = std::sqrt(va);
-        break;
-      case TapeOp::Abs:
-        v = std::fabs(va);
-        break;
-      case TapeOp::Exp:
-        v = std::exp(va);
-        break;
-      case TapeOp::Log:
-        if (va <= 0) return false;
-        v = std::log(va);
-        break;
-      case TapeOp::Log10:
-        if (va <= 0) return false;
-        v = std::log10(va);
-        break;
-      case TapeOp::Sin:
-        v = std::sin(va);
-        break;
-      case TapeOp::Cos:
-        v = std::cos(va);
-        break;
-      case TapeOp::Min:
-        v = std::min(va, vb);
-        break;
-      case TapeOp::Max:
-        v = std::max(va, vb);
-        break;
+    if (n.op == TapeOp::Const) {
+      v = n.c;
+    } else if (n.op == TapeOp::Var) {
+      v = x[n.a];
+    } else if (!tapeValue(n.op, va, vb, n.c, v)) {
+      return false;
     }
     if (!std::isfinite(v)) return false;
     values_[i] = v;
@@ -334,7 +170,7 @@ void Tape::reverse(std::vector<double>& adjoint) const {
     }
     double va = values_[a];
     double vb = n.b >= 0 ? values_[b] : 0;
-    Partials p = partials(n, va, vb, values_[i]);
+    Partials p = tapePartials(n.op, va, vb, n.c, values_[i]);
     adjoint[a] += w * p.da;
     if (n.b >= 0) adjoint[b] += w * p.db;
   }
@@ -605,7 +441,7 @@ void Tape::computePartials() const {
     if (!isLeaf(t.op)) {
       double va = values_[static_cast<std::size_t>(t.a)];
       double vb = t.b >= 0 ? values_[static_cast<std::size_t>(t.b)] : 0;
-      p = partials(t, va, vb, values_[i]);
+      p = tapePartials(t.op, va, vb, t.c, values_[i]);
     }
     da_[i] = p.da;
     db_[i] = p.db;

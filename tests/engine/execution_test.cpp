@@ -141,15 +141,32 @@ TEST(Solve, EvaluationErrorsAtTrialPointsShortenTheStep) {
 }
 
 TEST(Solve, SolverChoiceIsSaidPlainly) {
-  EngineResult result = runText(
-      "Variables x, z;\nEquation e;\ne.. z =e= sqr(x);\nModel m / all /;\noption nlp=snop;\n"
-      "solve m using nlp minimizing z;\n");
-  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
-  EXPECT_NE(result.listing.find("--- Solver: SNOP requested; this engine has no SNOP, so Ipopt "
-                                "solves the model instead."),
-            std::string::npos)
-      << result.listing;
-  EXPECT_NE(result.listing.find("     SOLVER  IPOPT"), std::string::npos);
+  struct Case {
+    const char* objective;
+    const char* option;
+    const char* solverLine;
+    const char* solver;
+  };
+  const Case cases[] = {
+      {"sqr(x - 1)", "snop",
+       "--- Solver: SNOP requested; this engine has no SNOP, so the engine's trust-region "
+       "least-squares method solves the model instead.",
+       "     SOLVER  LSQ-TRF"},
+      {"x - log(x)", "snop",
+       "--- Solver: SNOP requested; this engine has no SNOP, so Ipopt solves the model instead.",
+       "     SOLVER  IPOPT"},
+      {"sqr(x - 1)", "ipopt", "--- Solver: IPOPT requested; Ipopt solves the model.",
+       "     SOLVER  IPOPT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.objective) + " with " + c.option);
+    EngineResult result = runText(
+        std::string("Variables x, z;\nx.l = 3;\nEquation e;\ne.. z =e= ") + c.objective +
+        ";\nModel m / all /;\noption nlp=" + c.option + ";\nsolve m using nlp minimizing z;\n");
+    ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+    EXPECT_NE(result.listing.find(c.solverLine), std::string::npos) << result.listing;
+    EXPECT_NE(result.listing.find(c.solver), std::string::npos) << result.listing;
+  }
 }
 
 struct StatusCase {

@@ -33,9 +33,10 @@ TEST_F(GamsProgram, NormalRunExitsZeroAndWritesListingAndPutFile) {
   std::string log = output();
   EXPECT_NE(log.find("--- Starting compilation"), std::string::npos);
   EXPECT_NE(log.find("--- Starting execution"), std::string::npos);
-  EXPECT_NE(log.find("this engine has no MINOS, so Ipopt solves the model instead"),
+  EXPECT_NE(log.find("this engine has no MINOS, so the engine's trust-region least-squares method "
+                     "solves the model instead"),
             std::string::npos);
-  EXPECT_NE(log.find("iter    objective"), std::string::npos) << "Ipopt's iteration log";
+  EXPECT_NE(log.find("  iter  evals   sum of squares"), std::string::npos) << "the iteration log";
   EXPECT_NE(log.find("**** MODEL STATUS      2 Locally Optimal"), std::string::npos);
   EXPECT_NE(log.find("*** Status: Normal completion"), std::string::npos);
 }

@@ -1,0 +1,278 @@
+#include "engine/LeastSquaresSolve.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Evaluator.h"
+#include "engine/LeastSquares.h"
+#include "engine/TrustRegion.h"
+
+namespace tarvelin::engine {
+namespace {
+
+using Eigen::MatrixXd;
+using Eigen::VectorXd;
+
+// A point is stationary when no column of the Jacobian of a variable inside its bounds (or
+// pushed away from its active bound) has a cosine with the residual vector above this.
+constexpr double kStationaryCosine = 1e-4;
+// Variables within this relative distance of a bound the gradient presses against are on it.
+constexpr double kOnBound = 1e-8;
+
+// The residual vector and its Jacobian over the solver's variables: the model's columns other
+// than the objective and fixed variables.
+class InstanceResiduals : public ResidualFunction {
+ public:
+  explicit InstanceResiduals(ModelInstance& m)
+      : m_(m), form_(*m.leastSquares), full_(m.columns.size(), 0.0) {
+    solverOf_.assign(m.columns.size(), -1);
+    for (std::size_t c = 0; c < m.columns.size(); ++c) {
+      const VarValue& v = value(c);
+      full_[c] = v.level;
+      if (static_cast<int>(c) == m.objectiveColumn || v.lower == v.upper) continue;
+      solverOf_[c] = static_cast<int>(solverColumns_.size());
+      solverColumns_.push_back(static_cast<int>(c));
+    }
+    // Fixed variables' derivatives go to a last column that is dropped.
+    for (int& s : solverOf_) {
+      if (s < 0) s = static_cast<int>(solverColumns_.size());
+    }
+    buffer_.resize(form_.residuals * (solverColumns_.size() + 1));
+  }
+
+  int residuals() const override { return static_cast<int>(form_.residuals); }
+  int parameters() const override { return static_cast<int>(solverColumns_.size()); }
+  const std::vector<int>& solverColumns() const { return solverColumns_; }
+  VarValue& value(std::size_t column) {
+    const Column& c = m_.columns[column];
+    return c.variable->vars[static_cast<std::size_t>(c.position)];
+  }
+
+  bool evaluate(const double* x, double* r) override {
+    for (std::size_t i = 0; i < solverColumns_.size(); ++i) {
+      full_[static_cast<std::size_t>(solverColumns_[i])] = x[i];
+    }
+    for (SetProgram& program : form_.programs) {
+      if (!program.forward(full_.data())) return false;
+    }
+    for (const ResidualFamily& f : form_.families) {
+      const SetProgram& program = form_.programs[f.program];
+      const double* values = program.rootValues(f.root);
+      for (std::size_t p = 0; p < program.points(); ++p) {
+        r[f.firstRow + p] = f.sqrtWeight[p] * values[p];
+      }
+    }
+    return true;
+  }
+
+  bool evaluateWithJacobian(const double* x, double* r, double* jacobian) override {
+    if (!evaluate(x, r)) return false;
+    std::fill(buffer_.begin(), buffer_.end(), 0.0);
+    for (const ResidualFamily& f : form_.families) {
+      if (!form_.programs[f.program].addJacobian(f.root, f.sqrtWeight.data(), solverOf_.data(),
+                                                 buffer_.data(), form_.residuals, f.firstRow)) {
+        return false;
+      }
+    }
+    std::copy(
+        buffer_.begin(),
+        buffer_.begin() + static_cast<std::ptrdiff_t>(form_.residuals * solverColumns_.size()),
+        jacobian);
+    return true;
+  }
+
+ private:
+  ModelInstance& m_;
+  LeastSquaresForm& form_;
+  std::vector<double> full_;
+  std::vector<int> solverOf_;
+  std::vector<int> solverColumns_;
+  std::vector<double> buffer_;
+};
+
+std::string formatShort(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4G", value);
+  return buffer;
+}
+
+// The largest cosine between the residual vector and the Jacobian column of a variable that is
+// free to move against its gradient: 0 at a stationary point within the bounds.
+double stationarity(const MatrixXd& jacobian, const VectorXd& residuals,
+                    const std::vector<int>& active) {
+  double rNorm = residuals.norm();
+  if (rNorm == 0) return 0;
+  double worst = 0;
+  for (Eigen::Index i = 0; i < jacobian.cols(); ++i) {
+    double g = jacobian.col(i).dot(residuals);
+    int a = active[static_cast<std::size_t>(i)];
+    if ((a == -1 && g >= 0) || (a == 1 && g <= 0)) continue;  // pressed against its bound
+    double cNorm = jacobian.col(i).norm();
+    if (cNorm == 0) continue;
+    worst = std::max(worst, std::fabs(g) / (cNorm * rNorm));
+  }
+  return worst;
+}
+
+}  // namespace
+
+SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
+                               const SolverLimits& limits, std::ostream& log) {
+  auto started = std::chrono::steady_clock::now();
+  SolveSummary summary;
+  summary.leastSquares = true;
+  summary.projectedLevels = instance.projectedLevels;
+  summary.objectiveEliminated = true;
+  InstanceResiduals residuals(instance);
+  const std::vector<int>& columns = residuals.solverColumns();
+  const auto n = static_cast<Eigen::Index>(columns.size());
+  summary.rows = 0;
+  summary.columns = static_cast<int>(n);
+  summary.nonzeros = static_cast<int>(std::min<double>(
+      static_cast<double>(n) * static_cast<double>(instance.leastSquares->residuals), 2e9));
+
+  VectorXd x(n), lower(n), upper(n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const VarValue& v =
+        residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
+    x[i] = v.level;
+    lower[i] = solverBound(v.lower);
+    upper[i] = solverBound(v.upper);
+  }
+
+  TrustRegionOptions options;
+  options.iterationLimit = static_cast<int>(std::clamp(limits.iterationLimit, 0.0, 1e8));
+  options.timeLimit = limits.timeLimit;
+  if (limits.printLog) {
+    log << "\n  iter  evals   sum of squares    reduction    step norm   optimality\n";
+    options.progress = [&log](int iteration, int evaluations, double cost, double reduction,
+                              double step, double optimality) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%6d %6d   %.8E   %.3E   %.3E   %.3E\n", iteration,
+                    evaluations, 2 * cost, 2 * reduction, step, optimality);
+      log << line;
+    };
+  }
+  TrustRegionResult result =
+      n > 0 ? solveTrustRegion(residuals, x, lower, upper, options) : TrustRegionResult{};
+  if (n == 0) {
+    VectorXd r(residuals.residuals());
+    result.x = x;
+    if (residuals.evaluate(x.data(), r.data())) {
+      result.residuals = r;
+      result.jacobian = MatrixXd(r.size(), 0);
+      result.stop = TrustRegionStop::Gradient;
+    } else {
+      result.stop = TrustRegionStop::StartNotEvaluable;
+    }
+  }
+  summary.iterations = result.iterations;
+  summary.evaluations = result.evaluations;
+  summary.ipoptStatus = trustRegionStopText(result.stop);
+
+  if (result.stop == TrustRegionStop::StartNotEvaluable) {
+    summary.solverStatus = 5;  // Evaluation Interrupt
+    summary.modelStatus = 13;  // Error No Solution
+    summary.message =
+        "the residuals cannot be evaluated at the start (a domain error or a value "
+        "that is not a finite number): start the variables elsewhere";
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return summary;
+  }
+
+  // Variables that converged onto a bound the gradient presses against are reported on it.
+  VectorXd g = result.jacobian.transpose() * result.residuals;
+  std::vector<int> active(static_cast<std::size_t>(n), 0);
+  VectorXd snapped = result.x;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    double tolerance = kOnBound * std::max(1.0, std::fabs(result.x[i]));
+    if (std::isfinite(lower[i]) && result.x[i] - lower[i] <= tolerance && g[i] >= 0) {
+      active[static_cast<std::size_t>(i)] = -1;
+      snapped[i] = lower[i];
+    } else if (std::isfinite(upper[i]) && upper[i] - result.x[i] <= tolerance && g[i] <= 0) {
+      active[static_cast<std::size_t>(i)] = 1;
+      snapped[i] = upper[i];
+    }
+  }
+  if (snapped != result.x) {
+    VectorXd r(result.residuals.size());
+    MatrixXd j(result.jacobian.rows(), result.jacobian.cols());
+    if (residuals.evaluateWithJacobian(snapped.data(), r.data(), j.data())) {
+      result.x = snapped;
+      result.residuals = r;
+      result.jacobian = j;
+    } else {
+      std::fill(active.begin(), active.end(), 0);
+    }
+  }
+
+  // Levels, and marginals (the objective's gradient) on active bounds.
+  g = 2 * (result.jacobian.transpose() * result.residuals);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    VarValue& v = residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
+    v.level = result.x[i];
+    v.marginal = active[static_cast<std::size_t>(i)] != 0 ? g[i] : 0;
+  }
+  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
+    VarValue& v = residuals.value(c);
+    if (static_cast<int>(c) != instance.objectiveColumn && v.lower == v.upper) v.marginal = 0;
+  }
+  const Column& zc = instance.columns[static_cast<std::size_t>(instance.objectiveColumn)];
+  VarValue& z = zc.variable->vars[static_cast<std::size_t>(zc.position)];
+  z.level = result.residuals.squaredNorm() + instance.leastSquares->offset;
+  z.marginal = 0;
+  EqValue& e =
+      instance.objectiveEquation->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
+  e.level = 0;
+  e.marginal = instance.objectiveSign;
+  summary.objective = z.level;
+  summary.solutionReturned = true;
+
+  // The status says what the point is: a stationary point within the bounds, or not.
+  double cosine = stationarity(result.jacobian, result.residuals, active);
+  switch (result.stop) {
+    case TrustRegionStop::EvaluationLimit:
+      summary.solverStatus = 2;  // Iteration Interrupt
+      summary.modelStatus = 7;   // Feasible Solution
+      summary.message =
+          "the iteration limit stopped the solve before a stationary point: raise "
+          "the limit (option iterlim) or start closer to the solution";
+      break;
+    case TrustRegionStop::TimeLimit:
+      summary.solverStatus = 3;  // Resource Interrupt
+      summary.modelStatus = 7;
+      summary.message =
+          "the time limit stopped the solve before a stationary point (option reslim)";
+      break;
+    default:
+      if (cosine <= kStationaryCosine) {
+        summary.solverStatus = 1;  // Normal Completion
+        summary.modelStatus = 2;   // Locally Optimal
+      } else {
+        summary.solverStatus = 4;
+        summary.modelStatus = 7;
+        summary.message =
+            "the solve stalled at a point that is not stationary (the residuals and "
+            "a column of the Jacobian have cosine " +
+            formatShort(cosine) + "): rescale the variables or start elsewhere";
+      }
+      break;
+  }
+
+  auto statistics =
+      std::make_shared<FitStatistics>(fitStatistics(result.jacobian, result.residuals, active));
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const Column& col =
+        instance.columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])];
+    statistics->names.push_back(instanceName(*col.variable, col.position, symbols));
+    statistics->levels.push_back(result.x[i]);
+  }
+  summary.statistics = std::move(statistics);
+  summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return summary;
+}
+
+}  // namespace tarvelin::engine

@@ -1,0 +1,28 @@
+#pragma once
+// One solve statement: the model generated, the method chosen (the trust-region least-squares
+// method for a least-squares model unless Ipopt was named; Ipopt otherwise), the solve, and
+// the checks that keep a status of optimal honest. Levels, marginals and the summary are left
+// as the chosen solution has them.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/Evaluator.h"
+#include "engine/Nlp.h"
+#include "engine/SolveSummary.h"
+
+namespace tarvelin::engine {
+
+struct ModelSolveOutcome {
+  SolveSummary summary;
+  std::size_t generatedRows = 0;  // equation rows, the objective's definition included
+  std::size_t generatedColumns = 0;
+  std::string solverLine;                // what solved the model, for the listing
+  std::vector<const Symbol*> variables;  // the model's variables, in order of first use
+};
+
+ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& requestedSolver,
+                             const SolverLimits& limits, std::ostream& log,
+                             const std::string& where);
+
+}  // namespace tarvelin::engine
