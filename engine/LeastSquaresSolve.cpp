@@ -97,12 +97,16 @@ std::string formatShort(double value) {
   return buffer;
 }
 
+// Residuals whose sum of squares fell this far below the start's are zero: their direction is
+// rounding noise, so no cosine of it means anything.
+constexpr double kZeroResidualRatio = 1e-20;
+
 // The largest cosine between the residual vector and the Jacobian column of a variable that is
 // free to move against its gradient: 0 at a stationary point within the bounds.
 double stationarity(const MatrixXd& jacobian, const VectorXd& residuals,
-                    const std::vector<int>& active) {
+                    const std::vector<int>& active, double startObjective) {
   double rNorm = residuals.norm();
-  if (rNorm == 0) return 0;
+  if (rNorm == 0 || rNorm * rNorm <= kZeroResidualRatio * startObjective) return 0;
   double worst = 0;
   for (Eigen::Index i = 0; i < jacobian.cols(); ++i) {
     double g = jacobian.col(i).dot(residuals);
@@ -116,6 +120,25 @@ double stationarity(const MatrixXd& jacobian, const VectorXd& residuals,
 }
 
 }  // namespace
+
+bool stationaryAtLevels(ModelInstance& instance, double startObjective) {
+  InstanceResiduals residuals(instance);
+  const std::vector<int>& columns = residuals.solverColumns();
+  const auto n = static_cast<Eigen::Index>(columns.size());
+  VectorXd x(n);
+  std::vector<int> active(static_cast<std::size_t>(n), 0);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const VarValue& v =
+        residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
+    x[i] = v.level;
+    if (v.level == v.lower) active[static_cast<std::size_t>(i)] = -1;
+    if (v.level == v.upper) active[static_cast<std::size_t>(i)] = 1;
+  }
+  VectorXd r(residuals.residuals());
+  MatrixXd j(r.size(), n);
+  if (!residuals.evaluateWithJacobian(x.data(), r.data(), j.data())) return false;
+  return stationarity(j, r, active, startObjective) <= kStationaryCosine;
+}
 
 SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
                                const SolverLimits& limits, std::ostream& log) {
@@ -231,7 +254,8 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
   summary.solutionReturned = true;
 
   // The status says what the point is: a stationary point within the bounds, or not.
-  double cosine = stationarity(result.jacobian, result.residuals, active);
+  summary.startObjective = 2 * result.startCost;
+  double cosine = stationarity(result.jacobian, result.residuals, active, summary.startObjective);
   switch (result.stop) {
     case TrustRegionStop::EvaluationLimit:
       summary.solverStatus = 2;  // Iteration Interrupt

@@ -13,4 +13,9 @@ namespace tarvelin::engine {
 SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
                                const SolverLimits& limits, std::ostream& log);
 
+// Whether the variables' current levels (another solver's solution) are a stationary point of
+// the sum of squares within the bounds; startObjective sets the scale below which the
+// residuals count as zero. False also where the residuals cannot be evaluated.
+bool stationaryAtLevels(ModelInstance& instance, double startObjective);
+
 }  // namespace tarvelin::engine

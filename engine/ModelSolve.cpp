@@ -127,9 +127,16 @@ ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& req
   std::vector<VarValue> generalStarts = columnValues(general);
   SolveSummary second = solveWithIpopt(general, limits);
   checkRunOff(second, general, env.symbols, levels(generalStarts));
-  bool better = optimal(second) && (!optimal(out.summary) ||
-                                    second.objective < out.summary.objective -
-                                                           1e-9 * std::fabs(out.summary.objective));
+  // Ipopt's own test of optimality is scaled; the least-squares one is not fooled by a plateau.
+  if (optimal(second) && !stationaryAtLevels(instance, out.summary.startObjective)) {
+    second.solverStatus = 4;  // Terminated By Solver
+    second.modelStatus = 7;   // Feasible Solution
+    second.message = "Ipopt stopped at a point that is not stationary for the sum of squares";
+  }
+  // Objectives within rounding of each other, or of zero, are equal.
+  const double slack = 1e-9 * std::fabs(out.summary.objective) + 1e-15 * out.summary.startObjective;
+  bool better = optimal(second) &&
+                (!optimal(out.summary) || second.objective < out.summary.objective - slack);
   if (better) {
     log << "--- Ipopt reached a lower objective (" << formatNumber(second.objective) << " against "
         << formatNumber(out.summary.objective) << "): its solution is kept\n";

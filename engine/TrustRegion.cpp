@@ -185,11 +185,16 @@ SubproblemStep solveSubproblem(Eigen::Index n, Eigen::Index m, const VectorXd& u
                                const VectorXd& s, const MatrixXd& v, double delta,
                                double initialAlpha) {
   VectorXd suf = s.cwiseProduct(uf);
-  bool fullRank = m >= n && s.size() == n && s[s.size() - 1] > kEps * static_cast<double>(m) * s[0];
-  if (fullRank) {
-    VectorXd p = -v * uf.cwiseQuotient(s);
-    if (p.norm() <= delta) return {p, 0.0};
+  const double threshold = kEps * static_cast<double>(std::max(m, n)) * (s.size() > 0 ? s[0] : 0);
+  bool fullRank = m >= n && s.size() == n && s[s.size() - 1] > threshold;
+  // The Gauss-Newton step of least norm (singular values below the threshold dropped): the
+  // step for a vanishing Levenberg-Marquardt parameter, taken whenever it fits.
+  VectorXd inverse = VectorXd::Zero(s.size());
+  for (Eigen::Index i = 0; i < s.size(); ++i) {
+    if (s[i] > threshold) inverse[i] = uf[i] / s[i];
   }
+  VectorXd gaussNewton = -v * inverse;
+  if (gaussNewton.norm() <= delta) return {gaussNewton, 0.0};
   auto phi = [&](double alpha, double& derivative) {
     VectorXd denom = s.array().square() + alpha;
     double pNorm = suf.cwiseQuotient(denom).norm();
@@ -218,6 +223,7 @@ SubproblemStep solveSubproblem(Eigen::Index n, Eigen::Index m, const VectorXd& u
     alpha -= (value + delta) * ratio / delta;
     if (std::fabs(value) < 0.01 * delta) break;
   }
+  alpha = std::max(alpha, 0.0);
   VectorXd p = -v * suf.cwiseQuotient((s.array().square() + alpha).matrix());
   double norm = p.norm();
   if (norm > 0) p *= delta / norm;  // on the boundary exactly, not a hair outside
@@ -322,6 +328,7 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
     return result;
   }
   double cost = 0.5 * r.squaredNorm();
+  result.startCost = cost;
   VectorXd g = jacobian.transpose() * r;
   VectorXd scale, scaleInverse;
   jacobianScale(jacobian, scale, scaleInverse, true);

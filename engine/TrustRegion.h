@@ -50,6 +50,7 @@ struct TrustRegionResult {
   Eigen::VectorXd residuals;
   Eigen::MatrixXd jacobian;  // at x
   double cost = 0;           // 1/2 |r|^2
+  double startCost = 0;      // 1/2 |r|^2 at the start
   int iterations = 0;
   int evaluations = 0;  // of the residuals
   int jacobians = 0;
