@@ -220,9 +220,11 @@ def listing_standard_errors(text, k):
         column = next((h for h, head in enumerate(heads) if "STANDARD ERROR" in head.upper()),
                       None)
         found = {}
-        for row in lines[n + 1:n + 1 + 4 * k + 10]:
-            m = re.match(r"^\s*(?:-+\s*)?(?:VAR\s+)?(b\d+)\s+(.*)$", row)
+        for row in lines[n + 1:]:
+            m = re.match(r"^\s*(b\d+)\s+(.*)$", row)
             if not m:
+                if found:
+                    break  # the table ends at its first other line
                 continue
             fields = re.split(r"\s{2,}|\s+(?=[-+]?\d)", m.group(2).strip())
             # Header "NAME  ESTIMATE  STANDARD ERROR ...": the name is the first heading.
