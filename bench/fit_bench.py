@@ -135,9 +135,11 @@ def draw_case(rng, sample):
     return truth, start, rng.randrange(1, 2 ** 31)
 
 
-def fit_case(gams, batch, folder, variant, start, freqs, s, d, repeat):
-    """Both fitters on one sweep; returns the row's numbers."""
-    lower, upper = bounds(variant)
+def fit_case(gams, batch, folder, variant, start, freqs, s, d, repeat, lower=None, upper=None):
+    """Both fitters on one sweep from one start within one set of bounds (default: the
+    variant's, as a user types them); returns the row's numbers."""
+    if lower is None or upper is None:
+        lower, upper = bounds(variant)
     data_file, (f, s, d) = write_sweep(folder, freqs, s, d)
     build_model_file(batch, folder, variant, start, lower, upper, data_file)
     engine = run_engine(gams, folder, repeat)
