@@ -44,7 +44,7 @@ SOLVE_TARGET = {300: 0.5, 3000: 0.2}
 RUN_TARGET = {300: 1.0, 3000: 0.5}
 LARGE_TARGET_S = 0.5     # a 100,000-point fit, the whole run
 TRUTH_SPREAD = 2.0       # true coefficients: the sample's times a factor in [1/2, 2] (log-uniform)
-START_SPREAD = 3.0       # starts: the truth times a factor in [1/3, 3] (log-uniform)
+START_SPREAD = 5.0       # starts: the truth times a factor in [1/5, 5] (log-uniform)
 
 
 def limits(name):
