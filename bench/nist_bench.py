@@ -172,6 +172,23 @@ def lre(values, certified):
     return worst
 
 
+def standard_deviations(problem):
+    """s sqrt(diag((J'J)^-1)) at the certified values, J by central differences: NIST's
+    standard deviations, to check a data file."""
+    b = np.array(problem.certified)
+    columns = []
+    for j in range(len(b)):
+        h = 1e-6 * max(abs(b[j]), 1e-12)
+        up, down = b.copy(), b.copy()
+        up[j] += h
+        down[j] -= h
+        columns.append((problem.residuals(down) - problem.residuals(up)) / (2 * h))
+    jac = np.array(columns).T
+    dof = len(problem.y) - len(b)
+    s2 = problem.certified_ssr / dof
+    return np.sqrt(s2 * np.diag(np.linalg.inv(jac.T @ jac)))
+
+
 def model_file(problem, start):
     k = len(problem.certified)
     names = ["b%d" % (j + 1) for j in range(k)]
@@ -340,9 +357,13 @@ def main():
             # 1e-20 sum(y^2) (Lanczos1's is 1.4E-25).
             floor = 1e-20 * float(np.sum(p.response() ** 2))
             close = abs(ssr - p.certified_ssr) <= max(1e-6 * p.certified_ssr, floor)
-            bad += not close
-            print("%-9s SSR at certified values %.10e, certified %.10e %s" % (
-                p.name, ssr, p.certified_ssr, "" if close else "DIFFERS"))
+            sd = standard_deviations(p)
+            sd_lre = lre(list(sd), p.certified_sd)
+            bad += not close or sd_lre < 3
+            print("%-9s SSR at certified values %.10e, certified %.10e%s; standard deviations "
+                  "from the Jacobian there agree to LRE %.1f%s" % (
+                      p.name, ssr, p.certified_ssr, "" if close else " DIFFERS", sd_lre,
+                      "" if sd_lre >= 3 else " DIFFER"))
         sys.exit(1 if bad else 0)
 
     print("SciPy least_squares: Jacobian '2-point' (forward differences), ftol = xtol = gtol = "
