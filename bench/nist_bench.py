@@ -374,6 +374,7 @@ def main():
     print("%-9s %2s | %-30s | %-23s | %-23s" % ("problem", "st", "engine ok LRE ms   seLRE st",
                                                 "trf ok LRE ms", "lm ok LRE ms"))
     tally = {m: dict(solved=0, run=0, worst=LRE_CAP, notrun=[]) for m in ("engine", "trf", "lm")}
+    false_optimum = []  # the engine says optimal (model status 1 or 2) but misses the optimum
     for p in problems:
         for s, start in enumerate(p.starts):
             results = dict(engine=run_engine(gams, p, start, opts.keep),
@@ -389,6 +390,8 @@ def main():
                     continue
                 t["run"] += 1
                 t["solved"] += p.solved(r["ssr"])
+                if method == "engine" and r.get("status") in (1, 2) and not p.solved(r["ssr"]):
+                    false_optimum.append("%s/%d" % (p.name, s + 1))
                 value = lre(r["levels"], p.certified)
                 t["worst"] = min(t["worst"], 0.0 if value is None else value)
     total = 2 * len(problems)
@@ -398,6 +401,8 @@ def main():
             method, t["solved"], total,
             "" if t["run"] == total else ", %d run" % t["run"], t["worst"],
             "; not run: %s" % ", ".join(t["notrun"]) if t["notrun"] else ""))
+    print("Engine model status optimal but the certified sum of squares not reached: %s" % (
+        ", ".join(false_optimum) if false_optimum else "none"))
     if missing:
         print("No data file (not counted): %s" % ", ".join(missing))
 
