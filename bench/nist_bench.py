@@ -7,7 +7,8 @@ For every problem in bench/nist/data and both of NIST's starting points:
     whole process. Levels come from the put file, objective, model status and (where the listing
     prints them) the standard errors from nist.lst;
   - SciPy least_squares, method "trf" and method "lm", from the same start with the default
-    forward-difference Jacobian ('2-point'); the time is the fit alone.
+    forward-difference Jacobian ('2-point', --jac 3-point for central differences) and SciPy's
+    tolerances, its evaluation cap lifted (--max-nfev); the time is the fit alone.
 Per method: whether the residual sum of squares is within a relative 1e-6 of the certified one,
 the smallest log relative error (LRE) over the parameters, the time. Then a summary per method.
 
@@ -295,12 +296,14 @@ def run_engine(gams, problem, start, keep):
             subprocess.run(["rm", "-rf", folder])
 
 
-def run_scipy(problem, start, method, tolerance):
+def run_scipy(problem, start, method, opts):
     x0 = np.array([float(v) for v in start])
+    x_scale = "jac" if opts.x_scale == "jac" else 1.0
     began = time.perf_counter()
     try:
-        fit = least_squares(problem.residuals, x0, method=method, jac="2-point",
-                            ftol=tolerance, xtol=tolerance, gtol=tolerance)
+        fit = least_squares(problem.residuals, x0, method=method, jac=opts.jac, x_scale=x_scale,
+                            ftol=opts.tolerance, xtol=opts.tolerance, gtol=opts.tolerance,
+                            max_nfev=opts.max_nfev or None)
     except (ValueError, FloatingPointError) as error:
         return dict(seconds=time.perf_counter() - began, levels=None, ssr=None,
                     note="error: %s" % error)
@@ -330,6 +333,15 @@ def main():
     parser.add_argument("--problems", help="comma-separated names (default: all with data)")
     parser.add_argument("--tolerance", type=float, default=1e-8,
                         help="SciPy ftol, xtol and gtol (default 1e-8, SciPy's own)")
+    parser.add_argument("--jac", choices=("2-point", "3-point"), default="2-point",
+                        help="SciPy's finite-difference Jacobian (default 2-point)")
+    parser.add_argument("--x-scale", choices=("1", "jac"), default="1",
+                        help="SciPy's variable scaling (default 1: none)")
+    # SciPy's own cap (100 n evaluations for trf) stops trf short on MGH17 and Bennett5 from
+    # start 1: the table compares the methods, not SciPy's default budget.
+    parser.add_argument("--max-nfev", type=int, default=100000,
+                        help="SciPy's limit of residual evaluations (default 100000; 0: SciPy's "
+                             "own, 100 n for trf)")
     parser.add_argument("--keep", action="store_true", help="keep the engine's folders")
     parser.add_argument("--check", action="store_true",
                         help="only check each file: the SSR at the certified values")
@@ -366,8 +378,9 @@ def main():
                       "" if sd_lre >= 3 else " DIFFER"))
         sys.exit(1 if bad else 0)
 
-    print("SciPy least_squares: Jacobian '2-point' (forward differences), ftol = xtol = gtol = "
-          "%g. Engine: whole `gams` run." % opts.tolerance)
+    print("SciPy least_squares: Jacobian '%s' (finite differences), x_scale %s, ftol = xtol = "
+          "gtol = %g, max_nfev %s. Engine: whole `gams` run." % (
+              opts.jac, opts.x_scale, opts.tolerance, opts.max_nfev or "SciPy's own"))
     print("Columns per method: SSR within %g of certified, min LRE of parameters, ms; engine "
           "also LRE of standard errors (if the listing has them) and model status."
           % SSR_TOLERANCE)
@@ -378,8 +391,8 @@ def main():
     for p in problems:
         for s, start in enumerate(p.starts):
             results = dict(engine=run_engine(gams, p, start, opts.keep),
-                           trf=run_scipy(p, start, "trf", opts.tolerance),
-                           lm=run_scipy(p, start, "lm", opts.tolerance))
+                           trf=run_scipy(p, start, "trf", opts),
+                           lm=run_scipy(p, start, "lm", opts))
             print("%-9s %2d | %s | %s | %s" % (
                 p.name, s + 1, cell(results["engine"], p, True), cell(results["trf"], p),
                 cell(results["lm"], p)), flush=True)
