@@ -11,8 +11,7 @@ and then
     ("RESOURCE USAGE") are read from MaxwellOut.lst;
   - SciPy's least_squares (method "trf", finite-difference Jacobian) is timed on the same
     formulation, data, bounds and start (scipy_fit.py), the fit alone.
-Each time is the median of --repeat runs (one run at 3000 points and more when --repeat-large
-says so). Prints one row per case, then the summary against the targets, then one large case
+Each time is the median of --repeat runs (--repeat-large at 3000 points and more). Prints one row per case, then the summary against the targets, then one large case
 (--large points) timed once for each.
 """
 
@@ -181,8 +180,9 @@ def main():
                         help="cases per variant and size (default 9: 108 cases)")
     parser.add_argument("--seed", type=int, help="repeat the run that printed this seed")
     parser.add_argument("--repeat", type=int, default=3, help="timed runs per case (median)")
-    parser.add_argument("--repeat-large", type=int, default=1,
-                        help="timed runs per case at 3000 points and more (default 1)")
+    parser.add_argument("--repeat-large", type=int,
+                        help="timed runs per case at 3000 points and more (default: --repeat; "
+                             "fewer keep a slow engine's run short)")
     parser.add_argument("--variants", default=",".join(TEMPLATES))
     parser.add_argument("--large", type=int, default=100000,
                         help="points of the large case, timed once each (0: none)")
@@ -213,7 +213,7 @@ def main():
             if variant not in wanted:
                 continue
             for n in sizes:
-                repeat = opts.repeat_large if n >= 3000 else opts.repeat
+                repeat = opts.repeat_large if n >= 3000 and opts.repeat_large else opts.repeat
                 for case in range(1, opts.seeds + 1):
                     truth, start, noise_seed = draw_case(rng, sample)
                     folder = os.path.join(work, "%s-%d-%d" % (variant, n, case))
