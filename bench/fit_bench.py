@@ -11,8 +11,9 @@ and then
     ("RESOURCE USAGE") are read from MaxwellOut.lst;
   - SciPy's least_squares (method "trf", finite-difference Jacobian) is timed on the same
     formulation, data, bounds and start (scipy_fit.py), the fit alone.
-Each time is the median of --repeat runs (--repeat-large at 3000 points and more). Prints one row per case, then the summary against the targets, then one large case
-(--large points) timed once for each.
+Each time is the median of --repeat runs (--repeat-large at 3000 points and more). Prints one
+row per case, then the summary against the targets, then one large case (--large points) timed
+once for each.
 """
 
 import argparse
