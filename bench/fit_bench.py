@@ -80,18 +80,25 @@ def listing_summary(folder):
             field("ITERATION COUNT", int), field("RESOURCE USAGE", float))
 
 
+ENGINE_TIMEOUT_S = 300  # a run that takes longer counts as failed, so a hang ends the bench
+
+
 def run_engine(gams, folder, repeat):
     times, solves = [], []
     for _ in range(repeat):
         began = time.perf_counter()
-        done = subprocess.run([gams, "MaxwellOut.gms"], cwd=folder, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+        try:
+            code = subprocess.run([gams, "MaxwellOut.gms"], cwd=folder, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=ENGINE_TIMEOUT_S).returncode
+        except subprocess.TimeoutExpired:
+            return dict(seconds=time.perf_counter() - began, objective=None, status=None,
+                        code=-1, iterations=None, solve=None)
         times.append(time.perf_counter() - began)
         status, objective, iterations, solve = listing_summary(folder)
         if solve is not None:
             solves.append(solve)
     return dict(seconds=statistics.median(times), objective=objective, status=status,
-                code=done.returncode, iterations=iterations,
+                code=code, iterations=iterations,
                 solve=statistics.median(solves) if solves else None)
 
 
@@ -242,7 +249,9 @@ def report(rows, sizes):
         print("  %s N=%d case %d: engine %s, SciPy %.8g" % (
             r["variant"], r["n"], r["case"],
             "%.8g" % r["engine"]["objective"] if r["engine"]["objective"] is not None
-            else "no result (exit %d)" % r["engine"]["code"], r["scipy"]["objective"]))
+            else "no result (exit %d%s)" % (r["engine"]["code"], ", timed out"
+                                            if r["engine"]["code"] == -1 else ""),
+            r["scipy"]["objective"]))
     print("Time, engine / SciPy's fit, median (worst) by size:")
     for n in sizes:
         at = [r for r in rows if r["n"] == n]

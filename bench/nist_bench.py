@@ -39,6 +39,7 @@ ORDER = ["Misra1a", "Chwirut2", "Chwirut1", "Lanczos3", "Gauss1", "Gauss2", "Dan
 
 SSR_TOLERANCE = 1e-6
 LRE_CAP = 15.0
+ENGINE_TIMEOUT_S = 120  # a run that takes longer counts as failed, so a hang ends the bench
 
 
 # Each model twice: as a NumPy function of (b, x) with b[0] = b1, and as a GAMS expression in
@@ -263,8 +264,13 @@ def run_engine(gams, problem, start, keep):
         with open(os.path.join(folder, "nist.gms"), "w") as out:
             out.write(model_file(problem, start))
         began = time.perf_counter()
-        done = subprocess.run([gams, "nist.gms"], cwd=folder, capture_output=True, text=True,
-                              errors="replace")
+        try:
+            done = subprocess.run([gams, "nist.gms"], cwd=folder, capture_output=True, text=True,
+                                  errors="replace", timeout=ENGINE_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            return dict(seconds=time.perf_counter() - began, code=-1, levels=None, ssr=None,
+                        status=None, se=None,
+                        note="engine error: no end after %d s" % ENGINE_TIMEOUT_S)
         seconds = time.perf_counter() - began
         listing_path = os.path.join(folder, "nist.lst")
         listing = open(listing_path, errors="replace").read() if os.path.exists(
