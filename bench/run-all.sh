@@ -3,7 +3,7 @@
 # NIST StRD table, the fit bench (generated sweeps, then one large case), the real sweeps, the
 # large inputs of the build and the results reader.
 set -euo pipefail
-build=${1:?usage: bench/run-all.sh BUILD_DIR [--seed N] [--sizes 30,300,3000] [--seeds 9] [--repeat 3]}
+build=${1:?usage: bench/run-all.sh BUILD_DIR [fit_bench.py options: --seed N --sizes --seeds ...]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 # SciPy is Debian's python3-scipy, so the system interpreter, not whatever python3 is first.
