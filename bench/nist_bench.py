@@ -238,6 +238,8 @@ def listing_standard_errors(text, k):
         heads = re.split(r"\s{2,}", line.strip())
         column = next((h for h, head in enumerate(heads) if "STANDARD ERROR" in head.upper()),
                       None)
+        if not column:
+            continue  # a label such as "RESIDUAL STANDARD ERROR  1.2E-01", not a table's head
         found = {}
         for row in lines[n + 1:]:
             m = re.match(r"^\s*(b\d+)\s+(.*)$", row)
@@ -246,8 +248,8 @@ def listing_standard_errors(text, k):
                     break  # the table ends at its first other line
                 continue
             fields = re.split(r"\s{2,}|\s+(?=[-+]?\d)", m.group(2).strip())
-            # Header "NAME  ESTIMATE  STANDARD ERROR ...": the name is the first heading.
-            index = column - 1 if column else 0
+            # Header "NAME  LEVEL  STANDARD ERROR ...": the name is the first heading.
+            index = column - 1
             value = fields[index] if 0 <= index < len(fields) else None
             try:
                 found[m.group(1)] = float(value) if value is not None else None
@@ -394,6 +396,7 @@ def main():
                                                 "trf ok LRE ms", "lm ok LRE ms"))
     tally = {m: dict(solved=0, run=0, worst=LRE_CAP, notrun=[]) for m in ("engine", "trf", "lm")}
     false_optimum = []  # the engine says optimal (model status 1 or 2) but misses the optimum
+    se_lres = []  # the engine's standard errors against NIST's, where the listing has them
     for p in problems:
         for s, start in enumerate(p.starts):
             results = dict(engine=run_engine(gams, p, start, opts.keep),
@@ -411,6 +414,9 @@ def main():
                 t["solved"] += p.solved(r["ssr"])
                 if method == "engine" and r.get("status") in (1, 2) and not p.solved(r["ssr"]):
                     false_optimum.append("%s/%d" % (p.name, s + 1))
+                if method == "engine":
+                    se_lre = lre(r["se"], p.certified_sd) if r.get("se") else None
+                    se_lres.append(("%s/%d" % (p.name, s + 1), se_lre))
                 value = lre(r["levels"], p.certified)
                 t["worst"] = min(t["worst"], 0.0 if value is None else value)
     total = 2 * len(problems)
@@ -420,6 +426,11 @@ def main():
             method, t["solved"], total,
             "" if t["run"] == total else ", %d run" % t["run"], t["worst"],
             "; not run: %s" % ", ".join(t["notrun"]) if t["notrun"] else ""))
+    given = [(case, v) for case, v in se_lres if v is not None]
+    worst = min(given, key=lambda pair: pair[1]) if given else None
+    print("Engine standard errors: in the listing for %d of %d cases run; LRE >= 4 (4 digits, the "
+          "target) in %d%s" % (len(given), len(se_lres), sum(v >= 4 for _, v in given),
+                               "; worst %.1f (%s)" % (worst[1], worst[0]) if worst else ""))
     print("Engine model status optimal but the certified sum of squares not reached: %s" % (
         ", ".join(false_optimum) if false_optimum else "none"))
     if missing:
