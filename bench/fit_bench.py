@@ -298,6 +298,15 @@ def large_case(gams, batch, work, rng, points):
     print_row("maxwell3", points, "", r)
     print("  engine whole run %.2f s: target %s" % (
         r["engine"]["seconds"], verdict(r["engine"]["seconds"], LARGE_TARGET_S)))
+    # The same model file without its solve statement: reading, data, put files, listing.
+    text = open(os.path.join(folder, "MaxwellOut.gms"), errors="replace").read()
+    with open(os.path.join(folder, "NoSolve.gms"), "w") as out:
+        out.write(re.sub(r"^\s*solve\b[^;]*;", "* (no solve)", text, flags=re.MULTILINE | re.I))
+    began = time.perf_counter()
+    subprocess.run([gams, "NoSolve.gms"], cwd=folder, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=ENGINE_TIMEOUT_S)
+    print("  engine run of the same model file without its solve statement: %.2f s" % (
+        time.perf_counter() - began))
 
 
 if __name__ == "__main__":
