@@ -66,7 +66,7 @@ def build_model_file(batch, folder, variant, start, lower, upper, data_file):
 
 
 def listing_summary(folder):
-    """(model status, objective, iterations, solve seconds) from MaxwellOut.lst."""
+    """(model status, objective, iterations, solve seconds, solver) from MaxwellOut.lst."""
     path = os.path.join(folder, "MaxwellOut.lst")
     text = open(path, errors="replace").read() if os.path.exists(path) else ""
 
@@ -77,7 +77,7 @@ def listing_summary(folder):
         except ValueError:
             return None
     return (field("MODEL STATUS", int), field("OBJECTIVE VALUE", float),
-            field("ITERATION COUNT", int), field("RESOURCE USAGE", float))
+            field("ITERATION COUNT", int), field("RESOURCE USAGE", float), field("SOLVER", str))
 
 
 ENGINE_TIMEOUT_S = 300  # a run that takes longer counts as failed, so a hang ends the bench
@@ -92,13 +92,13 @@ def run_engine(gams, folder, repeat):
                                   stderr=subprocess.DEVNULL, timeout=ENGINE_TIMEOUT_S).returncode
         except subprocess.TimeoutExpired:
             return dict(seconds=time.perf_counter() - began, objective=None, status=None,
-                        code=-1, iterations=None, solve=None)
+                        code=-1, iterations=None, solve=None, solver=None)
         times.append(time.perf_counter() - began)
-        status, objective, iterations, solve = listing_summary(folder)
+        status, objective, iterations, solve, solver = listing_summary(folder)
         if solve is not None:
             solves.append(solve)
     return dict(seconds=statistics.median(times), objective=objective, status=status,
-                code=code, iterations=iterations,
+                code=code, iterations=iterations, solver=solver,
                 solve=statistics.median(solves) if solves else None)
 
 
@@ -155,28 +155,29 @@ def fit_case(gams, batch, folder, variant, start, freqs, s, d, repeat, lower=Non
     ok = e_z is not None and engine["code"] == 0 and e_z <= s_z * (1 + OBJECTIVE_SLACK)
     return dict(engine=engine, scipy=scipy, ok=ok,
                 ratio=engine["seconds"] / scipy["seconds"],
+                # The listing gives milliseconds: a solve shown as 0.000 has no ratio.
                 solve_ratio=(engine["solve"] / scipy["seconds"]
-                             if engine["solve"] is not None else None),
+                             if engine["solve"] else None),
                 excess=(e_z / s_z - 1) if e_z is not None and s_z > 0 else None)
 
 
-HEADER = "%-15s %5s %4s %9s %9s %9s %7s %7s %14s %14s %9s %3s %4s %5s"
-ROW = "%-15s %5d %4s %9.4f %9s %9.4f %7.2f %7s %14.8g %14.8g %9s %3s %4s %5d"
+HEADER = "%-15s %5s %4s %9s %9s %9s %7s %7s %14s %14s %9s %3s %-7s %4s %5s"
+ROW = "%-15s %5d %4s %9.4f %9s %9.4f %7.2f %7s %14.8g %14.8g %9s %3s %-7s %4s %5d"
 
 
 def print_header(label):
     print(HEADER % ("variant", "N", label, "engine s", "solve s", "scipy s", "run/sp", "slv/sp",
-                    "engine z", "scipy z", "z excess", "ms", "iter", "nfev"))
+                    "engine z", "scipy z", "z excess", "ms", "solver", "iter", "nfev"))
 
 
 def print_row(variant, n, label, r):
     e, s = r["engine"], r["scipy"]
-    print(ROW % (variant, n, label, e["seconds"],
-                 "-" if e["solve"] is None else "%.4f" % e["solve"], s["seconds"], r["ratio"],
+    solve = "-" if e["solve"] is None else "<0.0005" if e["solve"] == 0 else "%.4f" % e["solve"]
+    print(ROW % (variant, n, label, e["seconds"], solve, s["seconds"], r["ratio"],
                  "-" if r["solve_ratio"] is None else "%.2f" % r["solve_ratio"],
                  e["objective"] if e["objective"] is not None else float("nan"), s["objective"],
                  "-" if r["excess"] is None else "%+.2e" % r["excess"] + ("" if r["ok"] else "!"),
-                 e["status"] if e["status"] is not None else "-",
+                 e["status"] if e["status"] is not None else "-", (e["solver"] or "-")[:7],
                  e["iterations"] if e["iterations"] is not None else "-", s["nfev"]), flush=True)
 
 
@@ -265,6 +266,8 @@ def report(rows, sizes):
                                                                   RUN_TARGET[n]))
         if solves:
             line += "; solve alone %.2f (%.2f)" % (statistics.median(solves), max(solves))
+            if len(solves) < len(at):
+                line += " of %d cases, the others under the listing's 1 ms" % len(solves)
             if n in SOLVE_TARGET:
                 line += " target %.2f %s" % (SOLVE_TARGET[n], verdict(statistics.median(solves),
                                                                         SOLVE_TARGET[n]))

@@ -278,7 +278,8 @@ def run_engine(gams, problem, start, keep):
         listing = open(listing_path, errors="replace").read() if os.path.exists(
             listing_path) else ""
         result = dict(seconds=seconds, code=done.returncode, levels=None, ssr=None,
-                      status=listing_field(listing, "MODEL STATUS", int), se=None, note="")
+                      status=listing_field(listing, "MODEL STATUS", int), se=None, note="",
+                      solver=listing_field(listing, "SOLVER", str))
         if done.returncode != 0:
             message = (done.stdout + done.stderr + listing)
             if "arctan" in problem.gams and re.search(r"arctan", message, re.IGNORECASE):
@@ -322,7 +323,7 @@ def run_scipy(problem, start, method, opts):
 
 def cell(result, problem, with_se=False):
     if result.get("note") and result.get("levels") is None:
-        return "%-*s" % (30 if with_se else 23, result["note"][:30 if with_se else 23])
+        return "%-*s" % (38 if with_se else 23, result["note"][:38 if with_se else 23])
     ok = "yes" if problem.solved(result["ssr"]) else "NO"
     value = lre(result["levels"], problem.certified)
     text = "%-3s %4s %8.1f" % (ok, "-" if value is None else "%.1f" % value,
@@ -332,6 +333,7 @@ def cell(result, problem, with_se=False):
         se_lre = lre(se, problem.certified_sd) if se else None
         text += " %4s" % ("-" if se_lre is None else "%.1f" % se_lre)
         text += " %2s" % (result["status"] if result.get("status") is not None else "-")
+        text += " %-7s" % (result.get("solver") or "-")[:7]
     return text
 
 
@@ -390,9 +392,10 @@ def main():
           "gtol = %g, max_nfev %s. Engine: whole `gams` run." % (
               opts.jac, opts.x_scale, opts.tolerance, opts.max_nfev or "SciPy's own"))
     print("Columns per method: SSR within %g of certified, min LRE of parameters, ms; engine "
-          "also LRE of standard errors (if the listing has them) and model status."
+          "also LRE of standard errors (if the listing has them), model status and solver."
           % SSR_TOLERANCE)
-    print("%-9s %2s | %-30s | %-23s | %-23s" % ("problem", "st", "engine ok LRE ms   seLRE st",
+    print("%-9s %2s | %-38s | %-23s | %-23s" % ("problem", "st",
+                                                "engine ok LRE ms   seLRE st solver",
                                                 "trf ok LRE ms", "lm ok LRE ms"))
     tally = {m: dict(solved=0, run=0, worst=LRE_CAP, notrun=[]) for m in ("engine", "trf", "lm")}
     false_optimum = []  # the engine says optimal (model status 1 or 2) but misses the optimum
