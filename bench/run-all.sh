@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a build folder: bench/run-all.sh BUILD_DIR [fit_bench options]
+# NIST StRD table, the fit bench (generated sweeps, then one large case), the real sweeps, the
+# large inputs of the build and the results reader.
 set -euo pipefail
-build=${1:?usage: bench/run-all.sh BUILD_DIR [--sizes 30,300,3000] [--seeds 5] [--repeat 3]}
+build=${1:?usage: bench/run-all.sh BUILD_DIR [fit_bench.py options: --seed N --sizes --seeds ...]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-echo "== Fits: built-in engine against SciPy least_squares"
 # SciPy is Debian's python3-scipy, so the system interpreter, not whatever python3 is first.
-/usr/bin/python3 "$here/fit_bench.py" "$build" "$@"
+python=/usr/bin/python3
+# A benchmark that fails does not hide the others; the exit status says that one failed.
+status=0
+echo "== NIST StRD nonlinear regression: built-in engine beside SciPy trf and lm"
+"$python" "$here/nist_bench.py" "$build" || status=1
+echo
+echo "== Fits: built-in engine against SciPy least_squares, generated sweeps"
+"$python" "$here/fit_bench.py" "$build" "$@" || status=1
+echo
+echo "== Real sweeps: built-in engine against SciPy least_squares"
+"$python" "$here/real_sweeps.py" "$build" || status=1
 if [ -x "$build/bin/large_inputs" ]; then
   echo
   echo "== Large inputs: the build and the results reader"
-  "$build/bin/large_inputs"
+  "$build/bin/large_inputs" || status=1
 fi
+exit $status
