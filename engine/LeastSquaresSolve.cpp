@@ -39,6 +39,15 @@ class InstanceResiduals : public ResidualFunction {
       if (s < 0) s = static_cast<int>(solverColumns_.size());
     }
     buffer_.resize(form_.residuals * (solverColumns_.size() + 1));
+    outputs_.resize(form_.programs.size());
+    for (std::size_t p = 0; p < form_.programs.size(); ++p) {
+      outputs_[p].resize(form_.programs[p].roots().size());
+    }
+    for (const ResidualFamily& f : form_.families) {
+      SetProgram::RootOutput& o = outputs_[f.program][f.root];
+      o.seed = f.sqrtWeight.data();
+      o.firstRow = f.firstRow;
+    }
   }
 
   int residuals() const override { return static_cast<int>(form_.residuals); }
@@ -49,32 +58,11 @@ class InstanceResiduals : public ResidualFunction {
     return c.variable->vars[static_cast<std::size_t>(c.position)];
   }
 
-  bool evaluate(const double* x, double* r) override {
-    for (std::size_t i = 0; i < solverColumns_.size(); ++i) {
-      full_[static_cast<std::size_t>(solverColumns_[i])] = x[i];
-    }
-    for (SetProgram& program : form_.programs) {
-      if (!program.forward(full_.data())) return false;
-    }
-    for (const ResidualFamily& f : form_.families) {
-      const SetProgram& program = form_.programs[f.program];
-      const double* values = program.rootValues(f.root);
-      for (std::size_t p = 0; p < program.points(); ++p) {
-        r[f.firstRow + p] = f.sqrtWeight[p] * values[p];
-      }
-    }
-    return true;
-  }
+  bool evaluate(const double* x, double* r) override { return run(x, r, nullptr); }
 
   bool evaluateWithJacobian(const double* x, double* r, double* jacobian) override {
-    if (!evaluate(x, r)) return false;
     std::fill(buffer_.begin(), buffer_.end(), 0.0);
-    for (const ResidualFamily& f : form_.families) {
-      if (!form_.programs[f.program].addJacobian(f.root, f.sqrtWeight.data(), solverOf_.data(),
-                                                 buffer_.data(), form_.residuals, f.firstRow)) {
-        return false;
-      }
-    }
+    if (!run(x, r, buffer_.data())) return false;
     std::copy(
         buffer_.begin(),
         buffer_.begin() + static_cast<std::ptrdiff_t>(form_.residuals * solverColumns_.size()),
@@ -83,12 +71,35 @@ class InstanceResiduals : public ResidualFunction {
   }
 
  private:
+  // Each program's roots write their values into r at their rows, scaled by the square root of
+  // their weights, as the Jacobian rows are.
+  bool run(const double* x, double* r, double* jacobian) {
+    for (std::size_t i = 0; i < solverColumns_.size(); ++i) {
+      full_[static_cast<std::size_t>(solverColumns_[i])] = x[i];
+    }
+    for (std::size_t p = 0; p < form_.programs.size(); ++p) {
+      std::vector<SetProgram::RootOutput>& outputs = outputs_[p];
+      for (SetProgram::RootOutput& o : outputs) o.values = r + o.firstRow;
+      SetProgram& program = form_.programs[p];
+      bool ok = jacobian ? program.evaluateWithJacobian(full_.data(), outputs.data(),
+                                                        solverOf_.data(), jacobian, form_.residuals)
+                         : program.evaluate(full_.data(), outputs.data());
+      if (!ok) return false;
+    }
+    for (const ResidualFamily& f : form_.families) {
+      double* values = r + f.firstRow;
+      for (std::size_t k = 0; k < f.sqrtWeight.size(); ++k) values[k] *= f.sqrtWeight[k];
+    }
+    return true;
+  }
+
   ModelInstance& m_;
   LeastSquaresForm& form_;
   std::vector<double> full_;
   std::vector<int> solverOf_;
   std::vector<int> solverColumns_;
   std::vector<double> buffer_;
+  std::vector<std::vector<SetProgram::RootOutput>> outputs_;  // per program, per root
 };
 
 std::string formatShort(double value) {

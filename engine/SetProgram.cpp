@@ -39,77 +39,104 @@ void PointSet::unbind(Env& env) const {
 
 // --- evaluation ---
 
-bool SetProgram::forward(const double* x) {
-  const std::size_t n = points_;
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const Node& node = nodes_[i];
-    double* v = &values_[i * n];
-    if (node.op == TapeOp::Const) continue;  // filled at compile time
-    if (node.op == TapeOp::Var) {
-      const VarLeaf& leaf = leaves_[static_cast<std::size_t>(node.leaf)];
-      if (leaf.perPoint.empty()) {
-        std::fill(v, v + n, x[leaf.column]);
-      } else {
-        for (std::size_t p = 0; p < n; ++p) v[p] = x[leaf.perPoint[p]];
-      }
-      continue;
+bool SetProgram::run(const double* x, const RootOutput* outputs, const int* solverColumn,
+                     double* jacobian, std::size_t rows) {
+  work_.resize(nodes_.size() * kBlock);
+  if (jacobian) adjoints_.resize(nodes_.size() * kBlock);
+  at_.resize(nodes_.size());
+  for (std::size_t begin = 0; begin < points_; begin += kBlock) {
+    const std::size_t count = std::min(kBlock, points_ - begin);
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      at_[i] =
+          nodes_[i].op == TapeOp::Const ? &constants_[constantAt_[i] + begin] : &work_[i * kBlock];
     }
-    const double* a = &values_[static_cast<std::size_t>(node.a) * n];
-    const double* b = node.b >= 0 ? &values_[static_cast<std::size_t>(node.b) * n] : nullptr;
-    // The frequent operations in loops of their own; the rest through the shared rules.
-    switch (node.op) {
-      case TapeOp::Add:
-        for (std::size_t p = 0; p < n; ++p) v[p] = a[p] + b[p];
-        break;
-      case TapeOp::Sub:
-        for (std::size_t p = 0; p < n; ++p) v[p] = a[p] - b[p];
-        break;
-      case TapeOp::Mul:
-        for (std::size_t p = 0; p < n; ++p) v[p] = a[p] * b[p];
-        break;
-      case TapeOp::Neg:
-        for (std::size_t p = 0; p < n; ++p) v[p] = -a[p];
-        break;
-      case TapeOp::Sqr:
-        for (std::size_t p = 0; p < n; ++p) v[p] = a[p] * a[p];
-        break;
-      case TapeOp::Div: {
-        bool ok = true;
-        for (std::size_t p = 0; p < n; ++p) {
-          ok = ok && b[p] != 0;
-          v[p] = a[p] / b[p];
-        }
-        if (!ok) return false;
-        break;
+    if (!forwardBlock(x, begin, count)) return false;
+    for (std::size_t r = 0; r < roots_.size(); ++r) {
+      const double* v = at_[static_cast<std::size_t>(roots_[r])];
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!std::isfinite(v[k])) return false;
       }
-      default:
-        for (std::size_t p = 0; p < n; ++p) {
-          if (!tapeValue(node.op, a[p], b ? b[p] : 0, node.c, v[p])) return false;
-        }
-        break;
-    }
-  }
-  for (int root : roots_) {
-    const double* v = &values_[static_cast<std::size_t>(root) * n];
-    for (std::size_t p = 0; p < n; ++p) {
-      if (!std::isfinite(v[p])) return false;
+      std::copy(v, v + count, outputs[r].values + begin);
+      if (jacobian && !reverseBlock(r, outputs[r], solverColumn, jacobian, rows, begin, count)) {
+        return false;
+      }
     }
   }
   return true;
 }
 
-bool SetProgram::addJacobian(std::size_t r, const double* seed, const int* solverColumn,
-                             double* jacobian, std::size_t rows, std::size_t firstRow) {
-  const std::size_t n = points_;
+bool SetProgram::forwardBlock(const double* x, std::size_t begin, std::size_t n) {
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& node = nodes_[i];
+    if (node.op == TapeOp::Const) continue;
+    double* v = at_[i];
+    if (node.op == TapeOp::Var) {
+      const VarLeaf& leaf = leaves_[static_cast<std::size_t>(node.leaf)];
+      if (leaf.perPoint.empty()) {
+        std::fill(v, v + n, x[leaf.column]);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) v[k] = x[leaf.perPoint[begin + k]];
+      }
+      continue;
+    }
+    const double* a = at_[static_cast<std::size_t>(node.a)];
+    const double* b = node.b >= 0 ? at_[static_cast<std::size_t>(node.b)] : nullptr;
+    // The frequent operations in loops of their own; the rest through the shared rules.
+    switch (node.op) {
+      case TapeOp::Add:
+        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] + b[k];
+        break;
+      case TapeOp::Sub:
+        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] - b[k];
+        break;
+      case TapeOp::Mul:
+        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * b[k];
+        break;
+      case TapeOp::Neg:
+        for (std::size_t k = 0; k < n; ++k) v[k] = -a[k];
+        break;
+      case TapeOp::Sqr:
+        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * a[k];
+        break;
+      case TapeOp::Div: {
+        bool ok = true;
+        for (std::size_t k = 0; k < n; ++k) {
+          ok = ok && b[k] != 0;
+          v[k] = a[k] / b[k];
+        }
+        if (!ok) return false;
+        break;
+      }
+      default:
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!tapeValue(node.op, a[k], b ? b[k] : 0, node.c, v[k])) return false;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int* solverColumn,
+                              double* jacobian, std::size_t rows, std::size_t begin,
+                              std::size_t n) {
   const std::vector<int>& reach = reach_[r];
-  adjoints_.resize(values_.size());
-  for (int i : reach) std::fill_n(&adjoints_[static_cast<std::size_t>(i) * n], n, 0.0);
-  std::copy(seed, seed + n, &adjoints_[static_cast<std::size_t>(roots_[r]) * n]);
+  for (int i : reach) std::fill_n(&adjoints_[static_cast<std::size_t>(i) * kBlock], n, 0.0);
+  double* rootAdjoint = &adjoints_[static_cast<std::size_t>(roots_[r]) * kBlock];
+  if (output.seed) {
+    std::copy(output.seed + begin, output.seed + begin + n, rootAdjoint);
+  } else {
+    std::fill_n(rootAdjoint, n, 1.0);
+  }
+  const std::size_t firstRow = output.firstRow + begin;
   for (std::size_t k = reach.size(); k-- > 0;) {
     const auto i = static_cast<std::size_t>(reach[k]);
     const Node& node = nodes_[i];
-    const double* w = &adjoints_[i * n];
+    const double* w = &adjoints_[i * kBlock];
     if (node.op == TapeOp::Var) {
+      for (std::size_t p = 0; p < n; ++p) {
+        if (!std::isfinite(w[p])) return false;
+      }
       const VarLeaf& leaf = leaves_[static_cast<std::size_t>(node.leaf)];
       if (leaf.perPoint.empty()) {
         double* out =
@@ -117,18 +144,18 @@ bool SetProgram::addJacobian(std::size_t r, const double* seed, const int* solve
         for (std::size_t p = 0; p < n; ++p) out[p] += w[p];
       } else {
         for (std::size_t p = 0; p < n; ++p) {
-          jacobian[static_cast<std::size_t>(solverColumn[leaf.perPoint[p]]) * rows + firstRow +
-                   p] += w[p];
+          jacobian[static_cast<std::size_t>(solverColumn[leaf.perPoint[begin + p]]) * rows +
+                   firstRow + p] += w[p];
         }
       }
       continue;
     }
     if (isLeaf(node.op)) continue;
-    const double* va = &values_[static_cast<std::size_t>(node.a) * n];
-    double* da = &adjoints_[static_cast<std::size_t>(node.a) * n];
-    const double* vb = node.b >= 0 ? &values_[static_cast<std::size_t>(node.b) * n] : nullptr;
-    double* db = node.b >= 0 ? &adjoints_[static_cast<std::size_t>(node.b) * n] : nullptr;
-    const double* v = &values_[i * n];
+    const double* va = at_[static_cast<std::size_t>(node.a)];
+    double* da = &adjoints_[static_cast<std::size_t>(node.a) * kBlock];
+    const double* vb = node.b >= 0 ? at_[static_cast<std::size_t>(node.b)] : nullptr;
+    double* db = node.b >= 0 ? &adjoints_[static_cast<std::size_t>(node.b) * kBlock] : nullptr;
+    const double* v = at_[i];
     switch (node.op) {
       case TapeOp::Add:
         for (std::size_t p = 0; p < n; ++p) da[p] += w[p];
@@ -160,12 +187,6 @@ bool SetProgram::addJacobian(std::size_t r, const double* seed, const int* solve
           if (db) db[p] += w[p] * d.db;
         }
         break;
-    }
-  }
-  for (int column : columns_) {
-    const double* out = jacobian + static_cast<std::size_t>(solverColumn[column]) * rows + firstRow;
-    for (std::size_t p = 0; p < n; ++p) {
-      if (!std::isfinite(out[p])) return false;
     }
   }
   return true;
@@ -221,7 +242,7 @@ int SetCompiler::add(TapeOp op, int a, int b, double c) {
   }
   table_.emplace(h, program_.nodes_.size());
   program_.nodes_.push_back({op, a, b, c, -1});
-  program_.values_.resize(program_.values_.size() + program_.points_, 0.0);
+  program_.constantAt_.push_back(0);
   return static_cast<int>(program_.nodes_.size()) - 1;
 }
 
@@ -233,19 +254,20 @@ int SetCompiler::constant(double value) {
 int SetCompiler::data(std::vector<double> values) {
   std::uint64_t h = 0xD1B54A32D192ED03ull;
   for (double v : values) h = mix(h, bitsOf(v));
-  const std::size_t n = program_.points_;
   auto [first, last] = table_.equal_range(h);
   for (auto it = first; it != last; ++it) {
     const std::size_t i = it->second;
     if (program_.nodes_[i].op == TapeOp::Const &&
-        std::equal(values.begin(), values.end(),
-                   program_.values_.begin() + static_cast<std::ptrdiff_t>(i * n))) {
+        std::equal(
+            values.begin(), values.end(),
+            program_.constants_.begin() + static_cast<std::ptrdiff_t>(program_.constantAt_[i]))) {
       return static_cast<int>(i);
     }
   }
   table_.emplace(h, program_.nodes_.size());
   program_.nodes_.push_back({TapeOp::Const, -1, -1, values.empty() ? 0 : values[0], -1});
-  program_.values_.insert(program_.values_.end(), values.begin(), values.end());
+  program_.constantAt_.push_back(program_.constants_.size());
+  program_.constants_.insert(program_.constants_.end(), values.begin(), values.end());
   return static_cast<int>(program_.nodes_.size()) - 1;
 }
 
@@ -270,6 +292,7 @@ bool SetCompiler::uniformCondition(const Expr& condition) {
 }
 
 int SetCompiler::variable(const Expr& expr) {
+  if (program_.points_ == 0) return constant(0);
   SetProgram::VarLeaf leaf;
   std::vector<int> perPoint(program_.points_);
   for (std::size_t p = 0; p < program_.points_; ++p) {
@@ -302,7 +325,7 @@ int SetCompiler::variable(const Expr& expr) {
   variables_.emplace(h, program_.nodes_.size());
   program_.nodes_.push_back(
       {TapeOp::Var, -1, -1, 0, static_cast<int>(program_.leaves_.size()) - 1});
-  program_.values_.resize(program_.values_.size() + program_.points_, 0.0);
+  program_.constantAt_.push_back(0);
   return static_cast<int>(program_.nodes_.size()) - 1;
 }
 

@@ -42,18 +42,25 @@ class SetProgram {
   // The model columns the program reads, distinct, ascending.
   const std::vector<int>& columns() const { return columns_; }
 
-  // Values of every node at x (model columns). False on a domain error or a value that is not
-  // a finite number at any point.
-  bool forward(const double* x);
-  // The values of root r at the points of the last forward sweep.
-  const double* rootValues(std::size_t r) const {
-    return &values_[static_cast<std::size_t>(roots_[r]) * points_];
+  // Where a root's values go, and the rows of the Jacobian it adds to.
+  struct RootOutput {
+    double* values = nullptr;      // values[p] for every point
+    const double* seed = nullptr;  // the Jacobian rows are seed[p] * d root(p) / d column
+    std::size_t firstRow = 0;      // of the root's first point in the Jacobian
+  };
+
+  // The roots' values at x (model columns), outputs[r] for root r. False on a domain error or
+  // a value that is not a finite number at any point.
+  bool evaluate(const double* x, const RootOutput* outputs) {
+    return run(x, outputs, nullptr, nullptr, 0);
   }
-  // After forward: adds seed[p] * d root_r(p) / d column into the column-major matrix
-  // jacobian[(solverColumn[column] * rows) + firstRow + p]. False when a derivative is not a
+  // The values, and each root's Jacobian rows added into the column-major matrix
+  // jacobian[solverColumn[column] * rows + firstRow + p]. False also when a derivative is not a
   // finite number.
-  bool addJacobian(std::size_t r, const double* seed, const int* solverColumn, double* jacobian,
-                   std::size_t rows, std::size_t firstRow);
+  bool evaluateWithJacobian(const double* x, const RootOutput* outputs, const int* solverColumn,
+                            double* jacobian, std::size_t rows) {
+    return run(x, outputs, solverColumn, jacobian, rows);
+  }
 
  private:
   friend class SetCompiler;
@@ -69,15 +76,27 @@ class SetProgram {
     std::vector<int> perPoint;  // a column per point
   };
 
+  // Points are swept in blocks of this many, so a block's values and adjoints stay in cache.
+  static constexpr std::size_t kBlock = 256;
+
+  bool run(const double* x, const RootOutput* outputs, const int* solverColumn, double* jacobian,
+           std::size_t rows);
+  bool forwardBlock(const double* x, std::size_t begin, std::size_t count);
+  bool reverseBlock(std::size_t r, const RootOutput& output, const int* solverColumn,
+                    double* jacobian, std::size_t rows, std::size_t begin, std::size_t count);
+
   std::size_t points_ = 0;
   std::vector<Node> nodes_;
   std::vector<VarLeaf> leaves_;
   std::vector<int> roots_;
   std::vector<int> columns_;
-  // Node values, node-major: values_[node * points_ + p]. Constant and data nodes are filled at
-  // compile time and never change.
-  std::vector<double> values_;
+  // Constant and data nodes: a value per point, filled at compile time, from constantAt_[node].
+  std::vector<double> constants_;
+  std::vector<std::size_t> constantAt_;
+  // The other nodes' values and adjoints for one block: work_[node * kBlock + k].
+  std::vector<double> work_;
   std::vector<double> adjoints_;
+  std::vector<double*> at_;              // each node's values in the current block
   std::vector<std::vector<int>> reach_;  // per root: the nodes it reads, ascending
 };
 

@@ -78,8 +78,14 @@ TEST_P(SetProgramTest, ValuesMatchTheInterpreterAndJacobianMatchesFiniteDifferen
   for (std::size_t c = 0; c < columns.size(); ++c) {
     at[c] = columns[c].variable->vars[static_cast<std::size_t>(columns[c].position)].level;
   }
-  ASSERT_TRUE(set.forward(at.data()));
-  std::vector<double> values(set.rootValues(0), set.rootValues(0) + points.size);
+  auto valuesAt = [&](const std::vector<double>& columnValues) {
+    std::vector<double> values(points.size);
+    SetProgram::RootOutput output;
+    output.values = values.data();
+    EXPECT_TRUE(set.evaluate(columnValues.data(), &output));
+    return values;
+  };
+  std::vector<double> values = valuesAt(at);
   for (std::size_t p = 0; p < points.size; ++p) {
     points.bind(p, env);
     EXPECT_NEAR(values[p], evaluate(body, env), 1e-12 * std::max(1.0, std::fabs(values[p])))
@@ -92,18 +98,19 @@ TEST_P(SetProgramTest, ValuesMatchTheInterpreterAndJacobianMatchesFiniteDifferen
   std::vector<int> solverColumn(n);
   for (std::size_t c = 0; c < n; ++c) solverColumn[c] = static_cast<int>(c);
   std::vector<double> jacobian(points.size * n, 0.0);
-  std::vector<double> seed(points.size, 1.0);
-  ASSERT_TRUE(
-      set.addJacobian(0, seed.data(), solverColumn.data(), jacobian.data(), points.size, 0));
+  std::vector<double> unused(points.size);
+  SetProgram::RootOutput output;
+  output.values = unused.data();
+  ASSERT_TRUE(set.evaluateWithJacobian(at.data(), &output, solverColumn.data(), jacobian.data(),
+                                       points.size));
+  EXPECT_EQ(unused, values);
   const double h = 1e-6;
   for (std::size_t c = 0; c < n; ++c) {
     std::vector<double> up = at, down = at;
     up[c] += h;
     down[c] -= h;
-    ASSERT_TRUE(set.forward(up.data()));
-    std::vector<double> fUp(set.rootValues(0), set.rootValues(0) + points.size);
-    ASSERT_TRUE(set.forward(down.data()));
-    std::vector<double> fDown(set.rootValues(0), set.rootValues(0) + points.size);
+    std::vector<double> fUp = valuesAt(up);
+    std::vector<double> fDown = valuesAt(down);
     for (std::size_t p = 0; p < points.size; ++p) {
       double exact = jacobian[c * points.size + p];
       double approx = (fUp[p] - fDown[p]) / (2 * h);
@@ -138,8 +145,11 @@ TEST(SetProgramDomain, AnyPointOutsideTheDomainFailsTheSweep) {
   compiler.addRoot(*program->symbols.find("e")->definition->rhs);
   SetProgram set = compiler.finish();
   double inside = 4.0, partly = 3.0;  // p(4) = 3.5 > 3
-  EXPECT_TRUE(set.forward(&inside));
-  EXPECT_FALSE(set.forward(&partly));
+  std::vector<double> values(4);
+  SetProgram::RootOutput output;
+  output.values = values.data();
+  EXPECT_TRUE(set.evaluate(&inside, &output));
+  EXPECT_FALSE(set.evaluate(&partly, &output));
 }
 
 // A condition that holds at some points only cannot be one program for all points.
