@@ -35,10 +35,12 @@ class InstanceResiduals : public ResidualFunction {
       solverColumns_.push_back(static_cast<int>(c));
     }
     // Fixed variables' derivatives go to a last column that is dropped.
-    for (int& s : solverOf_) {
-      if (s < 0) s = static_cast<int>(solverColumns_.size());
+    for (std::size_t c = 0; c < solverOf_.size(); ++c) {
+      if (solverOf_[c] >= 0) continue;
+      solverOf_[c] = static_cast<int>(solverColumns_.size());
+      hasFixed_ = hasFixed_ || static_cast<int>(c) != m.objectiveColumn;
     }
-    buffer_.resize(form_.residuals * (solverColumns_.size() + 1));
+    if (hasFixed_) buffer_.resize(form_.residuals * (solverColumns_.size() + 1));
     outputs_.resize(form_.programs.size());
     for (std::size_t p = 0; p < form_.programs.size(); ++p) {
       outputs_[p].resize(form_.programs[p].roots().size());
@@ -61,12 +63,14 @@ class InstanceResiduals : public ResidualFunction {
   bool evaluate(const double* x, double* r) override { return run(x, r, nullptr); }
 
   bool evaluateWithJacobian(const double* x, double* r, double* jacobian) override {
+    const std::size_t entries = form_.residuals * solverColumns_.size();
+    if (!hasFixed_) {
+      std::fill(jacobian, jacobian + entries, 0.0);
+      return run(x, r, jacobian);
+    }
     std::fill(buffer_.begin(), buffer_.end(), 0.0);
     if (!run(x, r, buffer_.data())) return false;
-    std::copy(
-        buffer_.begin(),
-        buffer_.begin() + static_cast<std::ptrdiff_t>(form_.residuals * solverColumns_.size()),
-        jacobian);
+    std::copy(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(entries), jacobian);
     return true;
   }
 
@@ -98,7 +102,8 @@ class InstanceResiduals : public ResidualFunction {
   std::vector<double> full_;
   std::vector<int> solverOf_;
   std::vector<int> solverColumns_;
-  std::vector<double> buffer_;
+  bool hasFixed_ = false;       // fixed variables read by the residuals
+  std::vector<double> buffer_;  // the Jacobian with a column for them
   std::vector<std::vector<SetProgram::RootOutput>> outputs_;  // per program, per root
 };
 

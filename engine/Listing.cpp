@@ -104,7 +104,7 @@ std::vector<std::string> solveSummaryLines(const SolveSummary& s) {
   if (!s.message.empty()) out.push_back("**** " + s.message);
   out.push_back("");
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, " RESOURCE USAGE          %10.3f seconds", s.seconds);
+  std::snprintf(buffer, sizeof buffer, " RESOURCE USAGE          %10.6f seconds", s.seconds);
   out.push_back(buffer);
   std::snprintf(buffer, sizeof buffer, " ITERATION COUNT         %10d", s.iterations);
   out.push_back(buffer);

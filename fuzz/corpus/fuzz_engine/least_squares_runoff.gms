@@ -1,0 +1,11 @@
+Set i / 1 * 11 /;
+Parameter x(i) / 1 4, 2 2, 3 1, 4 0.5, 5 0.25, 6 0.167, 7 0.125, 8 0.1, 9 0.0833, 10 0.0714, 11 0.0625 /;
+Parameter y(i) / 1 0.1957, 2 0.1947, 3 0.1735, 4 0.16, 5 0.0844, 6 0.0627, 7 0.0456, 8 0.0342, 9 0.0323, 10 0.0235, 11 0.0246 /;
+Variables b1, b2, b3, b4, rss;
+b1.l = 25; b2.l = 39; b3.l = 41.5; b4.l = 39;
+Equation def;
+def.. rss =e= sum(i, sqr(y(i) - b1*(sqr(x(i)) + x(i)*b2)/(sqr(x(i)) + x(i)*b3 + b4)));
+Model nist / all /;
+option iterlim = 50;
+solve nist using nlp minimizing rss;
+display nist.modelstat, nist.solvestat, rss.l;
