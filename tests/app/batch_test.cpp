@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin::batch {
 namespace {
 
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 struct Outcome {
   int exitCode;
@@ -38,7 +39,7 @@ class BatchTest : public ::testing::Test {
     writeBytes("Maxwell4.gms", "four\n_D\n_H\n_Z\n@\n@\n@\n");
     writeBytes("data.txt", kData);
   }
-  TempFolder folder;
+  CurrentTempFolder folder;
 };
 
 TEST_F(BatchTest, WritesTheModelFileAsTheWindowsBuildDoes) {

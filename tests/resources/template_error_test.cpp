@@ -9,7 +9,7 @@
 
 #include "tests/resources/template_run.h"
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 namespace {
 
 struct BrokenCase {
@@ -98,4 +98,4 @@ INSTANTIATE_TEST_SUITE_P(Templates, BrokenRun,
                          });
 
 }  // namespace
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
-namespace tarvelin::testing {
+#include "tests/support/Environment.h"
+
+namespace tarvelin::testsupport {
 
 VariantId variantId(const std::string& variant) {
   if (variant == "maxwell3") return VariantId::Maxwell3;
@@ -20,7 +22,7 @@ Coefficient coefficientNamed(const std::string& name) {
 }
 
 std::filesystem::path resourcesFolder() {
-  return environmentFolder("TARVELIN_RESOURCES_DIR");
+  return requiredEnvPath("TARVELIN_RESOURCES_DIR");
 }
 
 const std::vector<Sample>& shippedSamples() {
@@ -93,4 +95,4 @@ ProcessResult TemplateRun::buildAndRun() {
   return runEngine("MaxwellOut.gms");
 }
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -6,7 +6,7 @@
 #include "tests/ui/WindowHarness.h"
 
 using namespace tarvelin;
-using namespace tarvelin::testing;
+using namespace tarvelin::testsupport;
 
 class LayoutTest : public QObject {
   Q_OBJECT
