@@ -19,7 +19,9 @@
 
 namespace tarvelin::testsupport {
 
-const std::vector<std::string> kVariantNames{"maxwell3", "maxwell4", "maxwell3spring", "kelvin3"};
+// The variants' short names, in the order of their rows.
+std::vector<std::string> variantShortNameList();
+inline const std::vector<std::string> kVariantNames = variantShortNameList();
 
 VariantId variantId(const std::string& variant);
 Coefficient coefficientNamed(const std::string& name);
