@@ -15,8 +15,8 @@ for file in bin/tarvelin bin/tarvelin-batch libexec/tarvelin/gams libexec/tarvel
 done
 for file in Maxwell3.gms Maxwell4.gms Maxwell3Spring.gms Maxwell3Kelvin.gms kresliVysledky.m \
   schema3.bmp schema4.bmp schema3Spring.bmp schema3Kelvin.bmp \
-  maxwell3.txt maxwell4.txt maxwell3spring.txt kelvin3.txt \
-  ../applications/tarvelin.desktop ../icons/hicolor/scalable/apps/tarvelin.svg \
+  maxwell3.txt maxwell4.txt maxwell3spring.txt kelvin3.txt samples.tsv \
+  ../doc/tarvelin/README.md ../doc/tarvelin/docs/architecture.md ../applications/tarvelin.desktop ../icons/hicolor/scalable/apps/tarvelin.svg \
   ../man/man1/tarvelin.1 ../man/man1/tarvelin-batch.1 ../man/man1/tarvelin-gams.1; do
   [ -f "$prefix/share/tarvelin/$file" ] || fail "share/tarvelin/$file is missing"
 done
