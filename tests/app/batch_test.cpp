@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "run/Standins.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -164,6 +165,17 @@ TEST_F(BatchRunTest, PrintsTheResultsAfterASuccessfulRun) {
   EXPECT_NE(outcome.out.find("= RESULTS =\nc1 = 1.5E+07\nc2 = 2\nc3 = 3\nk1 = 4\nk2 = 5\nk3 = 6\n"),
             std::string::npos)
       << outcome.out;
+}
+
+// The stand-ins go at the end of the started program's PATH, so a `gams` on the PATH wins;
+// this program's own PATH stays as it was.
+TEST_F(BatchRunTest, TheStandinsExtendTheRunsPathOnly) {
+  fakeGams("printf '%s' \"$PATH\" > seen-path\nprintf '1\\n2\\n3\\n4\\n5\\n6\\n' > output2.dat\n");
+  const std::string before = std::getenv("PATH");
+  const Outcome outcome = runBatchWith({"--run", "data.txt"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(readBytes("seen-path"), before + ":" + standinsFolder());
+  EXPECT_EQ(std::getenv("PATH"), before);
 }
 
 TEST_F(BatchRunTest, AFailedRunIsReportedAndOldResultsAreNotShown) {
