@@ -52,9 +52,9 @@ format:
 format-check: deps
 	clang-format --dry-run -Werror $(SOURCES)
 
-# clang-tidy with the checks of .clang-tidy over the compilation database of the asan build.
-lint: deps
-	cmake --preset dev-asan
+# clang-tidy with the checks of .clang-tidy over the compilation database of the asan build
+# (built first: the window's sources include the files that Qt's moc generates).
+lint: build-asan
 	scripts/lint.sh build/asan
 
 clean:

@@ -47,7 +47,7 @@ std::string findOnPath(const std::string& name, const std::string& path) {
     std::size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string folder = path.substr(start, end - start);
-    const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
     if (isExecutableFile(candidate)) return candidate;
     start = end + 1;
   }

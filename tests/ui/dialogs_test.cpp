@@ -19,7 +19,7 @@ using namespace tarvelin;
 namespace {
 
 // Runs `answer` on the modal dialog once it is open.
-void whenOpen(std::function<void(QWidget*)> answer) {
+void whenOpen(const std::function<void(QWidget*)>& answer) {
   QTimer::singleShot(0, [answer] {
     QWidget* dialog = QApplication::activeModalWidget();
     QVERIFY(dialog);
