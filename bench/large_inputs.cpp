@@ -100,7 +100,7 @@ int main() {
   std::printf("%-34s %12s %12s %14s\n", "case", "size", "time", "peak memory");
 
   std::ofstream("template.gms") << "#\n@\n@\n@\n";
-  std::ofstream("data.txt");
+  { std::ofstream emptyData("data.txt"); }
   report("program base (empty build)", 0, inChild(build), nullptr);
 
   const long values[] = {250'000, 500'000, 1'000'000};
@@ -118,7 +118,7 @@ int main() {
       [](long n) {
         std::ofstream out("template.gms");
         for (long i = 0; i < n; ++i) out << "x" << i << ".l = 1;  * a line of the model\n";
-        std::ofstream("data.txt");
+        { std::ofstream emptyData("data.txt"); }
       },
       build);
 

@@ -182,7 +182,7 @@ std::string scientificText(long double value) {
   out[1] = digits[0];
   out[2] = '.';
   for (int k = 1; k < 15; ++k)
-    out[static_cast<std::size_t>(k + 2)] = digits[static_cast<std::size_t>(k)];
+    out[static_cast<std::size_t>(k) + 2] = digits[static_cast<std::size_t>(k)];
   out[17] = 'E';
   out[18] = exponent < 0 ? '-' : '+';
   std::snprintf(buf, sizeof buf, "%04d", exponent < 0 ? -exponent : exponent);

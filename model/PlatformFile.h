@@ -14,6 +14,10 @@ using FileHandle = int;
 
 // Opens an existing file for reading; others may read it too, nobody may write it meanwhile.
 FileHandle openForReading(const std::string& name);
+// Holds a file opened elsewhere (a picture read through another library) under the same
+// sharing as openForReading: others may read it, nobody may write it while it stays open.
+// Gives 0, or the errno value of the refusal (EWOULDBLOCK when a writer holds the file).
+int shareForReading(FileHandle handle) noexcept;
 // Creates the file or empties an existing one, once no other handle holds it.
 FileHandle createForWriting(const std::string& name);
 // Bytes read, 0 at the end of the file.

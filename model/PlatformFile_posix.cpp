@@ -41,9 +41,12 @@ bool refuseFolder(int fd) {
 }
 
 // The sharing request as an advisory lock; a conflict is the sharing violation.
+int lock(int fd, int operation) noexcept {
+  return ::flock(fd, operation | LOCK_NB) == 0 ? 0 : errno;
+}
+
 void lockOrFail(int fd, int operation) {
-  if (::flock(fd, operation | LOCK_NB) != 0) {
-    const int error = errno;
+  if (const int error = lock(fd, operation); error != 0) {
     ::close(fd);
     if (error == EWOULDBLOCK) throw FileError(file_code::kSharingViolation);
     fail(error, "");
@@ -81,6 +84,10 @@ FileHandle openForReading(const std::string& name) {
   refuseFolder(fd);
   lockOrFail(fd, LOCK_SH);
   return fd;
+}
+
+int shareForReading(FileHandle handle) noexcept {
+  return lock(handle, LOCK_SH);
 }
 
 FileHandle createForWriting(const std::string& name) {

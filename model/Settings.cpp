@@ -3,24 +3,27 @@
 namespace tarvelin {
 
 const std::array<ModelVariant, 4> kVariants = {{
-    {VariantId::Maxwell3, "rb3", "3 Maxwell elements", "Maxwell3.gms", "schema3.bmp", false, false},
-    {VariantId::Maxwell4, "rb4", "4 Maxwell elements", "Maxwell4.gms", "schema4.bmp", true, true},
+    {VariantId::Maxwell3, "rb3", "3 Maxwell elements", "Maxwell3.gms", "schema3.bmp", false, false,
+     "maxwell3"},
+    {VariantId::Maxwell4, "rb4", "4 Maxwell elements", "Maxwell4.gms", "schema4.bmp", true, true,
+     "maxwell4"},
     {VariantId::Maxwell3Spring, "rbMax3Spring", "3 Maxwell elements + spring in parallel order",
-     "Maxwell3Spring.gms", "schema3Spring.bmp", true, false},
+     "Maxwell3Spring.gms", "schema3Spring.bmp", true, false, "maxwell3spring"},
     {VariantId::Kelvin3, "rb3Kelvin", "3 Kelvin elements in serial order", "Maxwell3Kelvin.gms",
-     "schema3Kelvin.bmp", false, false},
+     "schema3Kelvin.bmp", false, false, "kelvin3"},
 }};
 
 const std::array<SolverChoice, 5> kSolvers = {{
     {SolverId::Conopt, "rbSolverConopt", "CONOPT", "option nlp=conopt;",
-     "Optimization solver CONOPT chosen."},
-    {SolverId::Emp, "rbSolverEmp", "EMP", "option nlp=emp;", "Optimization solver EMP chosen."},
+     "Optimization solver CONOPT chosen.", "conopt"},
+    {SolverId::Emp, "rbSolverEmp", "EMP", "option nlp=emp;", "Optimization solver EMP chosen.",
+     "emp"},
     {SolverId::Knitro, "rbSolverKnitro", "KNITRO", "option nlp=knitro;",
-     "Optimization solver KNITRO chosen."},
+     "Optimization solver KNITRO chosen.", "knitro"},
     {SolverId::Minos, "rbSolverMinos", "MINOS", "option nlp=minos;",
-     "Optimization solver MINOS chosen."},
-    {SolverId::Snop, "rbSolverSnop", "SNOP", "option nlp=snop;",
-     "Optimization solver SNOP chosen."},
+     "Optimization solver MINOS chosen.", "minos"},
+    {SolverId::Snop, "rbSolverSnop", "SNOP", "option nlp=snop;", "Optimization solver SNOP chosen.",
+     "snop"},
 }};
 
 const std::array<CoefficientInfo, 8> kCoefficients = {{
@@ -42,6 +45,42 @@ const SolverChoice& solverInfo(SolverId id) {
 }
 const CoefficientInfo& coefficientInfo(Coefficient id) {
   return kCoefficients[static_cast<std::size_t>(id)];
+}
+
+namespace {
+
+template <typename Row, std::size_t N>
+auto idNamed(const std::array<Row, N>& rows, std::string_view shortName)
+    -> std::optional<decltype(rows[0].id)> {
+  for (const Row& row : rows) {
+    if (row.shortName == shortName) return row.id;
+  }
+  return std::nullopt;
+}
+
+template <typename Row, std::size_t N>
+std::string joinedShortNames(const std::array<Row, N>& rows) {
+  std::string names;
+  for (const Row& row : rows) {
+    if (!names.empty()) names += '|';
+    names += row.shortName;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::optional<VariantId> variantNamed(std::string_view shortName) {
+  return idNamed(kVariants, shortName);
+}
+std::optional<SolverId> solverNamed(std::string_view shortName) {
+  return idNamed(kSolvers, shortName);
+}
+std::string variantShortNames() {
+  return joinedShortNames(kVariants);
+}
+std::string solverShortNames() {
+  return joinedShortNames(kSolvers);
 }
 
 bool usesCoefficient(VariantId variant, Coefficient c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ struct ModelVariant {
   std::string_view schemaPicture;
   bool usesC4;
   bool usesK4;
+  std::string_view shortName;  // on command lines and in sample names: "maxwell3"
 };
 
 struct SolverChoice {
@@ -30,6 +32,7 @@ struct SolverChoice {
   std::string_view caption;
   std::string_view optionLine;  // what the solver directive writes
   std::string_view logLine;     // logged at the end of a build
+  std::string_view shortName;   // on command lines: "conopt"
 };
 
 struct CoefficientInfo {
@@ -48,6 +51,13 @@ extern const std::array<CoefficientInfo, 8> kCoefficients;
 const ModelVariant& variantInfo(VariantId id);
 const SolverChoice& solverInfo(SolverId id);
 const CoefficientInfo& coefficientInfo(Coefficient id);
+
+// The row of a short name; nothing for a name of no row.
+std::optional<VariantId> variantNamed(std::string_view shortName);
+std::optional<SolverId> solverNamed(std::string_view shortName);
+// The short names in the order of the rows, joined by "|": "maxwell3|maxwell4|...".
+std::string variantShortNames();
+std::string solverShortNames();
 
 // Whether the variant uses a coefficient: shown, checked and read back.
 bool usesCoefficient(VariantId variant, Coefficient c);

@@ -10,22 +10,29 @@
 
 #include "run/Standins.h"
 
-extern char** environ;
-
 namespace tarvelin {
 
 ModelRunOutcome runModelAndWait(const std::string& modelFile) {
   ModelRunOutcome outcome;
-  // posix_spawnp searches this process's own PATH, so extend it here; the child inherits it.
+  // The stand-ins go on the child's PATH only; the program is looked up on that PATH here,
+  // since posix_spawnp would search this process's own.
+  const std::string standins = standinsFolder();
   const char* path = std::getenv("PATH");
-  const std::string extended = pathWithStandins(path ? path : "", standinsFolder());
-  ::setenv("PATH", extended.c_str(), 1);
-
-  std::string program = "gams";
+  const std::string program = findOnPath("gams", pathWithStandins(path ? path : "", standins));
+  if (program.empty()) {
+    outcome.problem = "cannot start gams: not found on PATH nor in " + standins;
+    return outcome;
+  }
+  std::vector<std::string> environment = childEnvironment(standins);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string name = "gams";
   std::string argument = modelFile;
-  std::vector<char*> argv{program.data(), argument.data(), nullptr};
+  std::vector<char*> argv{name.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, "gams", nullptr, nullptr, argv.data(), environ);
+  const int error =
+      ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (error != 0) {
     outcome.problem = "cannot start gams: " + std::string(std::strerror(error));
     return outcome;

@@ -1,7 +1,6 @@
 #include "run/TerminalLauncher.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,6 @@
 #include "model/Errors.h"
 #include "run/Standins.h"
 
-extern char** environ;
-
 namespace tarvelin {
 namespace {
 
@@ -23,38 +20,6 @@ struct SpawnFailure {
   int error;
 };
 enum SpawnStep { kFork = 1, kChangeFolder = 2, kExec = 3 };
-
-bool isExecutableFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string lookUpOnPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (isExecutableFile(candidate)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-std::vector<std::string> environmentWithPath(const std::string& standins) {
-  const char* path = std::getenv("PATH");
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "PATH=", 5) != 0) result.emplace_back(*entry);
-  }
-  result.push_back("PATH=" + pathWithStandins(path ? path : "", standins));
-  return result;
-}
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> result;
@@ -145,7 +110,8 @@ TerminalLauncher::TerminalLauncher()
 std::string TerminalLauncher::findTerminal() const {
   std::string tried;
   for (const auto& name : terminals_) {
-    std::string path = lookUpOnPath(name);
+    const char* systemPath = std::getenv("PATH");
+    std::string path = findOnPath(name, systemPath ? systemPath : "");
     if (!path.empty()) return path;
     tried += (tried.empty() ? "" : ", ") + name;
   }
@@ -164,7 +130,7 @@ void TerminalLauncher::shellExecute(WindowHandle /*owner*/, const std::string& o
   std::string terminal = findTerminal();
   std::vector<std::string> args{terminal, "-e"};
   for (auto& arg : shellArguments(command)) args.push_back(std::move(arg));
-  spawnDetached(terminal, std::move(args), environmentWithPath(standinsFolder_),
+  spawnDetached(terminal, std::move(args), childEnvironment(standinsFolder_),
                 directory.value_or(""));
 }
 

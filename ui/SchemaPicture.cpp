@@ -3,14 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "model/Errors.h"
-
-#ifndef _WIN32
-#include <sys/file.h>
-
-#include <cerrno>
 #include <cstring>
-#endif
+
+#include "model/Errors.h"
+#include "model/PlatformFile.h"
 
 namespace tarvelin {
 namespace {
@@ -30,17 +26,15 @@ std::string reasonText(const QString& description) {
   throw Error("Cannot open file \"" + fullPath + "\". " + reasonText(reason));
 }
 
-// Reads the whole file, holding it under the same shared lock that a text file takes for
-// reading, so that nobody writes it meanwhile.
+// Reads the whole file, holding it under the same sharing that a text file takes for reading,
+// so that nobody writes it meanwhile.
 QByteArray readPictureFile(const QString& fileName) {
   QFile file(fileName);
   if (QFileInfo(fileName).isDir()) cannotOpen(fileName, QStringLiteral("Is a directory"));
   if (!file.open(QIODevice::ReadOnly)) cannotOpen(fileName, file.errorString());
-#ifndef _WIN32
-  if (::flock(file.handle(), LOCK_SH | LOCK_NB) != 0) {
-    cannotOpen(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+  if (const int error = platform::shareForReading(file.handle()); error != 0) {
+    cannotOpen(fileName, QString::fromLocal8Bit(std::strerror(error)));
   }
-#endif
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) cannotOpen(fileName, file.errorString());
   return bytes;

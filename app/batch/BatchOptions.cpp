@@ -7,29 +7,6 @@ namespace tarvelin::batch {
 
 namespace {
 
-struct Name {
-  std::string_view text;
-  int value;
-};
-
-constexpr Name kVariantNames[] = {{"maxwell3", static_cast<int>(VariantId::Maxwell3)},
-                                  {"maxwell4", static_cast<int>(VariantId::Maxwell4)},
-                                  {"maxwell3spring", static_cast<int>(VariantId::Maxwell3Spring)},
-                                  {"kelvin3", static_cast<int>(VariantId::Kelvin3)}};
-constexpr Name kSolverNames[] = {{"conopt", static_cast<int>(SolverId::Conopt)},
-                                 {"emp", static_cast<int>(SolverId::Emp)},
-                                 {"knitro", static_cast<int>(SolverId::Knitro)},
-                                 {"minos", static_cast<int>(SolverId::Minos)},
-                                 {"snop", static_cast<int>(SolverId::Snop)}};
-
-template <std::size_t N>
-std::optional<int> lookUp(const Name (&names)[N], std::string_view text) {
-  for (const Name& name : names) {
-    if (name.text == text) return name.value;
-  }
-  return std::nullopt;
-}
-
 // "c1in", "c1d", "c1u", ... as the window names its edits.
 bool findEdit(std::string_view control, Coefficient& coefficient, ValueKind& kind) {
   for (const auto& info : kCoefficients) {
@@ -47,8 +24,11 @@ bool findEdit(std::string_view control, Coefficient& coefficient, ValueKind& kin
 }  // namespace
 
 std::string batchUsage() {
-  return "usage: tarvelin-batch [--variant maxwell3|maxwell4|maxwell3spring|kelvin3]\n"
-         "                      [--solver conopt|emp|knitro|minos|snop] [--set NAME=TEXT]...\n"
+  return "usage: tarvelin-batch [--variant " + variantShortNames() +
+         "]\n"
+         "                      [--solver " +
+         solverShortNames() +
+         "] [--set NAME=TEXT]...\n"
          "                      [--run] DATAFILE\n";
 }
 
@@ -109,21 +89,21 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
     } else if (arg == "--variant") {
       const auto text = value();
       if (!text) return std::nullopt;
-      const auto id = lookUp(kVariantNames, *text);
+      const auto id = variantNamed(*text);
       if (!id) {
         err << "tarvelin-batch: unknown variant '" << *text << "'\n";
         return std::nullopt;
       }
-      options.settings.variant = static_cast<VariantId>(*id);
+      options.settings.variant = *id;
     } else if (arg == "--solver") {
       const auto text = value();
       if (!text) return std::nullopt;
-      const auto id = lookUp(kSolverNames, *text);
+      const auto id = solverNamed(*text);
       if (!id) {
         err << "tarvelin-batch: unknown solver '" << *text << "'\n";
         return std::nullopt;
       }
-      options.settings.solver = static_cast<SolverId>(*id);
+      options.settings.solver = *id;
     } else if (arg == "--set") {
       const auto text = value();
       if (!text) return std::nullopt;

@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "run/Standins.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin::batch {
 namespace {
 
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 struct Outcome {
   int exitCode;
@@ -38,7 +40,7 @@ class BatchTest : public ::testing::Test {
     writeBytes("Maxwell4.gms", "four\n_D\n_H\n_Z\n@\n@\n@\n");
     writeBytes("data.txt", kData);
   }
-  TempFolder folder;
+  CurrentTempFolder folder;
 };
 
 TEST_F(BatchTest, WritesTheModelFileAsTheWindowsBuildDoes) {
@@ -163,6 +165,17 @@ TEST_F(BatchRunTest, PrintsTheResultsAfterASuccessfulRun) {
   EXPECT_NE(outcome.out.find("= RESULTS =\nc1 = 1.5E+07\nc2 = 2\nc3 = 3\nk1 = 4\nk2 = 5\nk3 = 6\n"),
             std::string::npos)
       << outcome.out;
+}
+
+// The stand-ins go at the end of the started program's PATH, so a `gams` on the PATH wins;
+// this program's own PATH stays as it was.
+TEST_F(BatchRunTest, TheStandinsExtendTheRunsPathOnly) {
+  fakeGams("printf '%s' \"$PATH\" > seen-path\nprintf '1\\n2\\n3\\n4\\n5\\n6\\n' > output2.dat\n");
+  const std::string before = std::getenv("PATH");
+  const Outcome outcome = runBatchWith({"--run", "data.txt"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(readBytes("seen-path"), before + ":" + standinsFolder());
+  EXPECT_EQ(std::getenv("PATH"), before);
 }
 
 TEST_F(BatchRunTest, AFailedRunIsReportedAndOldResultsAreNotShown) {

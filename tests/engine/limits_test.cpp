@@ -75,6 +75,7 @@ TEST(Fuzz, HostileInputsEndWithAnExitCode) {
   const std::string inputs[] = {
       "",
       std::string("\0\xff\xfe$", 4),
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one input written over two lines
       "Set j / 1 * 3 /; Variable z; Equation e; e.. z =e= sum(j, log(z)); Model m /all/;"
       " solve m using nlp minimizing z;",
       "Scalar s; s = 1/0;",

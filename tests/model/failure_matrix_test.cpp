@@ -11,17 +11,18 @@
 #include "model/Errors.h"
 #include "model/ModelFileWriter.h"
 #include "run/ResultsReader.h"
+#include "tests/support/Files.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
-using testing::EventRecorder;
-using testing::readBytes;
-using testing::RecordingDialogs;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::EventRecorder;
+using testsupport::readBytes;
+using testsupport::RecordingDialogs;
+using testsupport::writeBytes;
 using Events = std::vector<std::string>;
 
 constexpr uid_t kNobody = 65534;
@@ -60,7 +61,7 @@ class FailureMatrixTest : public ::testing::Test {
     // The unprivileged child must be able to enter the folder.
     ::chmod(folder.path().c_str(), 0777);
   }
-  TempFolder folder;
+  CurrentTempFolder folder;
 };
 
 TEST_F(FailureMatrixTest, ReadOnlyFileForWritingIsAccessDenied) {

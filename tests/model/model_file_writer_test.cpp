@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "model/Errors.h"
+#include "tests/support/Files.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
-using testing::EventRecorder;
-using testing::readBytes;
-using testing::RecordingDialogs;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::EventRecorder;
+using testsupport::readBytes;
+using testsupport::RecordingDialogs;
+using testsupport::writeBytes;
 using Events = std::vector<std::string>;
 
 const char* const kLoaded = "All data successfully loaded.";
@@ -47,7 +48,7 @@ class ModelFileWriterTest : public ::testing::Test {
     return 0;
   }
 
-  TempFolder folder;
+  CurrentTempFolder folder;
   SettingsValues settings;
   RecordingDialogs dialogs;
   EventRecorder log;

@@ -39,6 +39,22 @@ TEST(Variants, CoefficientsInUse) {
   EXPECT_TRUE(usesCoefficient(VariantId::Kelvin3, Coefficient::k3));
 }
 
+// The short names of the command line find their own row, and nothing else does.
+TEST(ShortNames, FindTheirRowAndNoOther) {
+  for (const auto& variant : kVariants) {
+    EXPECT_EQ(variantNamed(variant.shortName), variant.id) << variant.shortName;
+  }
+  for (const auto& solver : kSolvers) {
+    EXPECT_EQ(solverNamed(solver.shortName), solver.id) << solver.shortName;
+  }
+  for (const char* unknown : {"", "Maxwell3", "maxwell", "maxwell3 ", "CONOPT", "ipopt"}) {
+    EXPECT_FALSE(variantNamed(unknown)) << unknown;
+    EXPECT_FALSE(solverNamed(unknown)) << unknown;
+  }
+  EXPECT_EQ(variantShortNames(), "maxwell3|maxwell4|maxwell3spring|kelvin3");
+  EXPECT_EQ(solverShortNames(), "conopt|emp|knitro|minos|snop");
+}
+
 TEST(SettingsValues, StartFromTheWindowDefaults) {
   const SettingsValues settings;
   EXPECT_EQ(settings.variant, VariantId::Maxwell3);

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "model/Errors.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 int fileErrorCodeOf(const std::function<void()>& operation) {
   try {
@@ -37,7 +38,7 @@ std::ostream& operator<<(std::ostream& os, const ReadCase& c) {
 class ReadLinesTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadLinesTest, LinesThenEndOfFileThenEmptyTexts) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("in.txt", GetParam().bytes);
   TextFile file("in.txt");
   file.openRead();
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, ReopeningStartsAgainAtTheFirstLine) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("in.txt", "one\ntwo\n");
   TextFile file("in.txt");
   file.openRead();
@@ -84,7 +85,7 @@ TEST(TextFile, ReopeningStartsAgainAtTheFirstLine) {
 }
 
 TEST(TextFile, WritesThroughTheBufferWithCrLfLineEnds) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   TextFile file("out.txt");
   file.createWrite();
   file.write("x");
@@ -99,7 +100,7 @@ TEST(TextFile, WritesThroughTheBufferWithCrLfLineEnds) {
 }
 
 TEST(TextFile, BytesStayInTheBufferUntilItFillsOrCloses) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   TextFile file("out.txt");
   file.createWrite();
   file.write(std::string(127, 'a'));
@@ -112,7 +113,7 @@ TEST(TextFile, BytesStayInTheBufferUntilItFillsOrCloses) {
 }
 
 TEST(TextFile, CreateEmptiesAnExistingFile) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("out.txt", "old contents that are longer");
   TextFile file("out.txt");
   file.createWrite();
@@ -122,7 +123,7 @@ TEST(TextFile, CreateEmptiesAnExistingFile) {
 }
 
 TEST(TextFile, OpenFailuresCarryTheirCodeAndLeaveTheHandleClosed) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   std::filesystem::create_directory("folder");
   TextFile file;
   const struct {
@@ -148,7 +149,7 @@ TEST(TextFile, OpenFailuresCarryTheirCodeAndLeaveTheHandleClosed) {
 }
 
 TEST(TextFile, AFailedOpenClosesTheFileThatWasOpen) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("a.txt", "a\n");
   TextFile file("a.txt");
   file.openRead();
@@ -160,7 +161,7 @@ TEST(TextFile, AFailedOpenClosesTheFileThatWasOpen) {
 // A file open for reading cannot be created over, and one open for writing cannot be read:
 // otherwise a data file that is also the output would be emptied while it is read.
 TEST(TextFile, SharingConflictsAreIoError32AndDestroyNothing) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("data.txt", "1\n2\n");
   TextFile reader("data.txt");
   reader.openRead();

@@ -8,7 +8,7 @@
 namespace tarvelin {
 namespace {
 
-using testing::RecordingDialogs;
+using testsupport::RecordingDialogs;
 using C = Coefficient;
 using K = ValueKind;
 

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace tarvelin::testing {
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
-struct ProcessResult {
-  int exitCode = -1;   // -1 when the program did not exit normally (a signal)
-  std::string output;  // stdout and stderr together
-};
+namespace tarvelin::testsupport {
 
 // Runs `${TARVELIN_STANDINS_DIR}/gams <modelFile>` in the current folder and waits for it.
 ProcessResult runEngine(const std::string& modelFile);
@@ -24,7 +22,4 @@ struct SolveSummary {
 };
 SolveSummary readSolveSummary(const std::filesystem::path& listing);
 
-std::vector<std::string> readLines(const std::filesystem::path& file);  // CR LF or LF
-std::string environmentFolder(const char* name);                        // throws when unset
-
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 namespace {
 
 using Complex = std::complex<double>;
@@ -38,4 +38,4 @@ Response modelResponse(const std::string& variant, const std::vector<double>& x,
   return {total.real(), total.imag() / w};
 }
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 
 struct Response {
   double stiffness;  // Nm/rad
@@ -16,4 +16,4 @@ struct Response {
 Response modelResponse(const std::string& variant, const std::vector<double>& coefficients,
                        double f);
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

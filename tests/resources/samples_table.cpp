@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 namespace {
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -43,4 +43,4 @@ const Sample& sampleOf(const std::vector<Sample>& samples, const std::string& va
   throw std::runtime_error("no sample for " + variant);
 }
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

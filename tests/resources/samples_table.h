@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 
 struct SampleCoefficient {
   std::string name;  // "c1"
@@ -26,4 +26,4 @@ struct Sample {
 std::vector<Sample> readSamples(const std::filesystem::path& table);
 const Sample& sampleOf(const std::vector<Sample>& samples, const std::string& variant);
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -9,7 +9,7 @@
 
 #include "tests/resources/template_run.h"
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 namespace {
 
 struct BrokenCase {
@@ -73,8 +73,10 @@ TEST_P(BrokenRun, StopsWithAnActionableMessage) {
   for (const auto& part : broken.messageParts) {
     if (part == "@LINE") {
       const auto lines = modelFileLines();
+      // A named reference: clang 14 cannot capture a structured binding.
+      const std::string& changed = broken.templateTo;
       const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(broken.templateTo) != std::string::npos;
+        return l.find(changed) != std::string::npos;
       });
       ASSERT_NE(at, lines.end());
       const std::string number = std::to_string(at - lines.begin() + 1);
@@ -98,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Templates, BrokenRun,
                          });
 
 }  // namespace
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

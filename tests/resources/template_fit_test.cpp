@@ -12,7 +12,7 @@
 #include "tests/resources/rheology_model.h"
 #include "tests/resources/template_run.h"
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 namespace {
 
 // How far a fitted coefficient may lie from the generating one, in standard errors.
@@ -46,7 +46,9 @@ std::vector<Element> elements(const Sample& sample, const std::vector<double>& v
     if (ci.name[0] != 'c') continue;
     for (std::size_t j = 0; j < sample.coefficients.size(); ++j) {
       const auto& kj = sample.coefficients[j];
-      if (kj.name == "k" + ci.name.substr(1)) {
+      // The damper of the same number: "k" and the digits after the "c".
+      if (kj.name.size() == ci.name.size() && kj.name[0] == 'k' &&
+          kj.name.compare(1, std::string::npos, ci.name, 1) == 0) {
         result.push_back({values[i], values[j], ci.relativeError, kj.relativeError});
       }
     }
@@ -173,4 +175,4 @@ TEST_P(SampleFit, FarStartEndsWithAModelStatus) {
 INSTANTIATE_TEST_SUITE_P(Variants, SampleFit, ::testing::ValuesIn(kVariantNames));
 
 }  // namespace
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -2,14 +2,19 @@
 
 #include <stdexcept>
 
-namespace tarvelin::testing {
+#include "tests/support/Environment.h"
+
+namespace tarvelin::testsupport {
 
 VariantId variantId(const std::string& variant) {
-  if (variant == "maxwell3") return VariantId::Maxwell3;
-  if (variant == "maxwell4") return VariantId::Maxwell4;
-  if (variant == "maxwell3spring") return VariantId::Maxwell3Spring;
-  if (variant == "kelvin3") return VariantId::Kelvin3;
+  if (const auto id = variantNamed(variant)) return *id;
   throw std::invalid_argument("unknown variant " + variant);
+}
+
+std::vector<std::string> variantShortNameList() {
+  std::vector<std::string> names;
+  for (const auto& variant : kVariants) names.emplace_back(variant.shortName);
+  return names;
 }
 
 Coefficient coefficientNamed(const std::string& name) {
@@ -20,7 +25,7 @@ Coefficient coefficientNamed(const std::string& name) {
 }
 
 std::filesystem::path resourcesFolder() {
-  return environmentFolder("TARVELIN_RESOURCES_DIR");
+  return requiredEnvPath("TARVELIN_RESOURCES_DIR");
 }
 
 const std::vector<Sample>& shippedSamples() {
@@ -93,4 +98,4 @@ ProcessResult TemplateRun::buildAndRun() {
   return runEngine("MaxwellOut.gms");
 }
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -13,12 +13,15 @@
 #include "model/TextFile.h"
 #include "tests/resources/engine_run.h"
 #include "tests/resources/samples_table.h"
+#include "tests/support/Files.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TempFolder.h"
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 
-const std::vector<std::string> kVariantNames{"maxwell3", "maxwell4", "maxwell3spring", "kelvin3"};
+// The variants' short names, in the order of their rows.
+std::vector<std::string> variantShortNameList();
+inline const std::vector<std::string> kVariantNames = variantShortNameList();
 
 VariantId variantId(const std::string& variant);
 Coefficient coefficientNamed(const std::string& name);
@@ -41,7 +44,7 @@ class TemplateRun : public ::testing::Test {
   std::vector<std::string> modelFileLines() const { return readLines("MaxwellOut.gms"); }
   static std::vector<std::vector<std::string>> dataBlocks(const Sample& sample);
 
-  TempFolder folder;
+  CurrentTempFolder folder;
   SettingsValues settings;
   RecordingDialogs dialogs;
   EventRecorder log;
@@ -49,4 +52,4 @@ class TemplateRun : public ::testing::Test {
   std::string variant;
 };
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/run/plot_process.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,14 +53,14 @@ class StandinRun {
 
   // In a terminal with a screen, pressing Enter once the prompt to close the window shows.
   TerminalResult runInTerminal(const std::vector<std::string>& args, int fakeExit) const {
-    return plottest::runInTerminal(argvFor(args), work(), environment(Screen::kX11, fakeExit),
-                                   "Press Enter to close this window.", "\n");
+    return testsupport::runInTerminal(argvFor(args), work(), environment(Screen::kX11, fakeExit),
+                                      "Press Enter to close this window.", "\n");
   }
 
   // What the fakes recorded: "program=...", "folder=...", "arg=..." lines.
   std::vector<std::string> recorded() const {
     std::vector<std::string> lines;
-    std::string text = readWholeFile(record());
+    std::string text = readBytes(record());
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       lines.push_back(text.substr(start, end - start));
@@ -87,7 +90,7 @@ class StandinRun {
   }
 
   void addFake(const std::string& name) {
-    writeWholeFile(bin() / name, kFakeOctave);
+    writeBytes(bin() / name, kFakeOctave);
     fs::permissions(bin() / name, fs::perms::owner_all);
   }
 
@@ -265,7 +268,7 @@ class MatlabStandinScriptHint : public testing::TestWithParam<ScriptHintCase> {}
 TEST_P(MatlabStandinScriptHint, NamesTheFolderOnlyWhenTheScriptIsNotThere) {
   const ScriptHintCase& hint = GetParam();
   StandinRun standin(Installed::kBoth);
-  if (hint.scriptInFolder) writeWholeFile(standin.work() / "kresliVysledky.m", "disp(1)\n");
+  if (hint.scriptInFolder) writeBytes(standin.work() / "kresliVysledky.m", "disp(1)\n");
 
   const ProcessResult result = standin.run({"-r", hint.statement}, Screen::kNone, hint.octaveExit);
 
@@ -319,4 +322,4 @@ INSTANTIATE_TEST_SUITE_P(CommandWindow, MatlabStandinInTerminal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

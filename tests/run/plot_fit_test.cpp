@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "tests/run/plot_picture.h"
-#include "tests/run/plot_process.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +140,4 @@ INSTANTIATE_TEST_SUITE_P(Samples, PlotAfterFit, testing::ValuesIn(sampleFits()),
                          [](const auto& info) { return std::string(info.param.variant); });
 
 }  // namespace
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

@@ -5,9 +5,12 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "tests/run/plot_process.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 
 const std::vector<VariantCase>& variantCases() {
   static const std::vector<VariantCase> cases = {
@@ -80,14 +83,14 @@ void writeFitFiles(const std::filesystem::path& folder, const VariantCase& fit) 
                   model.damping);
     fitted += line;
   }
-  writeWholeFile(folder / "fitted.dat", fitted);
+  writeBytes(folder / "fitted.dat", fitted);
 
   std::string output2;
   for (double value : fit.coefficients) {
     std::snprintf(line, sizeof line, "%24.15E\n", value);
     output2 += line;
   }
-  writeWholeFile(folder / "output2.dat", output2);
+  writeBytes(folder / "output2.dat", output2);
 }
 
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 
 enum class PlotVariant { kMaxwell3, kMaxwell4, kMaxwell3Spring, kKelvin3 };
 
@@ -38,4 +38,4 @@ ModelPoint modelAt(PlotVariant variant, const std::vector<double>& coefficients,
 // percent) and output2.dat (one coefficient a line, right-justified as put statements write).
 void writeFitFiles(const std::filesystem::path& folder, const VariantCase& fit);
 
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

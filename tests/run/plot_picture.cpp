@@ -8,7 +8,7 @@
 #include <fstream>
 #include <unordered_set>
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 
 namespace {
 
@@ -69,4 +69,4 @@ void expectPlotPicture(const std::filesystem::path& file) {
   EXPECT_GT(ink->bottomInkShare, 0.01);
 }
 
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

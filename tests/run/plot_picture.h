@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 
 struct PngSize {
   unsigned width = 0;
@@ -28,4 +28,4 @@ constexpr unsigned kPlotWidth = 1000;
 constexpr unsigned kPlotHeight = 750;
 void expectPlotPicture(const std::filesystem::path& file);
 
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

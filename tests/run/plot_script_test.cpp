@@ -10,9 +10,12 @@
 
 #include "tests/run/plot_fixtures.h"
 #include "tests/run/plot_picture.h"
-#include "tests/run/plot_process.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(AllVariants, PlotScriptVariant, testing::ValuesIn(varia
 
 TEST(PlotScript, AcceptsCarriageReturnLineEndsAndBlankLines) {
   PlotScriptRun script;
-  writeWholeFile(script.folder() / "fitted.dat",
-                 "\r\n  0.5 1000 1010 50 49\r\n5 2000 1990 30 31\r\n\r\n50 3000 3000 10 10.5\r\n");
-  writeWholeFile(script.folder() / "output2.dat",
-                 "  1.000000000000E+03\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\n");
+  writeBytes(script.folder() / "fitted.dat",
+             "\r\n  0.5 1000 1010 50 49\r\n5 2000 1990 30 31\r\n\r\n50 3000 3000 10 10.5\r\n");
+  writeBytes(script.folder() / "output2.dat",
+             "  1.000000000000E+03\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\n");
 
   const ProcessResult result = script.run();
 
@@ -113,49 +116,49 @@ const std::vector<BadInputCase>& badInputCases() {
       {"FittedWithText",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "fitted.dat", "1 2 3 4 5\n2 3 x 5 6\n");
+         writeBytes(folder / "fitted.dat", "1 2 3 4 5\n2 3 x 5 6\n");
        },
        {"\"fitted.dat\"", "line 2 is \"2 3 x 5 6\"", kBadHint}},
       {"FittedShortLine",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "fitted.dat", "1 2 3 4 5\n2 3 4 5 6\n3 4 5 6\n");
+         writeBytes(folder / "fitted.dat", "1 2 3 4 5\n2 3 4 5 6\n3 4 5 6\n");
        },
        {"\"fitted.dat\"", "line 3", "expected five numbers", kBadHint}},
       {"FittedNumberRunsIntoText",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "fitted.dat", "1 2 3 4 5abc\n");
+         writeBytes(folder / "fitted.dat", "1 2 3 4 5abc\n");
        },
        {"\"fitted.dat\"", "line 1", kBadHint}},
       {"FittedEmpty",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "fitted.dat", "\n\n");
+         writeBytes(folder / "fitted.dat", "\n\n");
        },
        {"\"fitted.dat\"", "holds no measured points", kBadHint}},
       {"FittedZeroFrequency",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "fitted.dat", "0 2 3 4 5\n");
+         writeBytes(folder / "fitted.dat", "0 2 3 4 5\n");
        },
        {"\"fitted.dat\"", "positive frequency", kBadHint}},
       {"Output2FiveLines",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "output2.dat", "1\n2\n3\n4\n5\n");
+         writeBytes(folder / "output2.dat", "1\n2\n3\n4\n5\n");
        },
        {"\"output2.dat\"", "holds 5 coefficients, expected 6, 7 or 8", kBadHint}},
       {"Output2NineLines",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "output2.dat", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+         writeBytes(folder / "output2.dat", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
        },
        {"\"output2.dat\"", "holds 9 coefficients", kBadHint}},
       {"Output2TwoNumbersOnALine",
        [](const fs::path& folder) {
          writeGoodFiles(folder);
-         writeWholeFile(folder / "output2.dat", "1\n2\n3\n4 5\n6\n7\n");
+         writeBytes(folder / "output2.dat", "1\n2\n3\n4 5\n6\n7\n");
        },
        {"\"output2.dat\"", "line 4 is \"4 5\"", kBadHint}},
   };
@@ -168,7 +171,7 @@ TEST_P(PlotScriptBadInput, FailsNamingTheFileAndLeavesNoPicture) {
   PlotScriptRun script;
   GetParam().prepare(script.folder());
   // A picture of an earlier fit must not survive a failed run.
-  writeWholeFile(script.folder() / "fitted.png", "earlier picture");
+  writeBytes(script.folder() / "fitted.png", "earlier picture");
 
   const ProcessResult result = script.run();
 
@@ -184,4 +187,4 @@ INSTANTIATE_TEST_SUITE_P(Files, PlotScriptBadInput, testing::ValuesIn(badInputCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport

@@ -6,15 +6,16 @@
 
 #include "model/Errors.h"
 #include "run/Standins.h"
+#include "tests/support/Files.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
-using testing::EventRecorder;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::EventRecorder;
+using testsupport::writeBytes;
 using Lines = std::vector<std::string>;
 
 struct RecordingLabels : ResultLabels {
@@ -38,7 +39,7 @@ class ReadResultsTest : public ::testing::TestWithParam<ResultsCase> {};
 
 // Eight lines in the file; each variant takes as many as it has coefficients, in its order.
 TEST_P(ReadResultsTest, EachVariantReadsItsLinesInOrder) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("output2.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
   EventRecorder log;
   RecordingLabels labels;
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadResults, TextIsTakenWholeWithItsUnit) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("output2.dat", "  152.5  \n1.0E+07\n\n0.75\n");
   EventRecorder log;
   RecordingLabels labels;
@@ -82,7 +83,7 @@ TEST(ReadResults, TextIsTakenWholeWithItsUnit) {
 }
 
 TEST(ReadResults, AMissingFileLogsNothing) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   EventRecorder log;
   RecordingLabels labels;
   try {

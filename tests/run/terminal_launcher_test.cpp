@@ -12,15 +12,16 @@
 #include "model/Errors.h"
 #include "run/CommandLines.h"
 #include "run/TerminalLauncher.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::CurrentTempFolder;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Records every argument, the folder, PATH, session and parent, then runs what follows "-e"
 // with one line waiting on its input: a shell that stays open reads it and says "kept-open".
@@ -108,7 +109,7 @@ class TerminalLauncherTest : public ::testing::Test {
     return linesOf(readBytes(record_));
   }
 
-  TempFolder temp_;
+  CurrentTempFolder temp_;
   fs::path tools_, standins_, work_, record_, terminal_;
 };
 

@@ -1,4 +1,5 @@
-// Recording stand-ins for the window's log and dialogs, for tests of the core.
+// Recording fakes for the seams the tests cannot click through: the activity log, the dialogs
+// and the launcher of the command window.
 #pragma once
 
 #include <optional>
@@ -7,8 +8,10 @@
 
 #include "model/ActivityLog.h"
 #include "model/Dialogs.h"
+#include "model/Errors.h"
+#include "run/Launcher.h"
 
-namespace tarvelin::testing {
+namespace tarvelin::testsupport {
 
 // Log lines and reports in the order they happened; reports appear as "<DataConsistent>".
 struct EventRecorder : ActivityLog {
@@ -30,4 +33,22 @@ struct RecordingDialogs : Dialogs {
   std::vector<std::string> errors;
 };
 
-}  // namespace tarvelin::testing
+struct LaunchCall {
+  WindowHandle owner;
+  std::string operation, file, parameters;
+  std::optional<std::string> directory;
+  int showCommand;
+};
+
+struct RecordingLauncher : Launcher {
+  void shellExecute(WindowHandle owner, const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::optional<std::string>& directory,
+                    int showCommand) override {
+    calls.push_back({owner, operation, file, parameters, directory, showCommand});
+    if (!failWith.empty()) throw Error(failWith);
+  }
+  std::vector<LaunchCall> calls;
+  std::string failWith;  // when set, every start fails with this message
+};
+
+}  // namespace tarvelin::testsupport

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -17,29 +16,12 @@
 #include "model/Settings.h"
 #include "run/Launcher.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TempFolder.h"
 #include "ui/ActivityMemo.h"
 #include "ui/CommandGroupBox.h"
 #include "ui/Unit1.h"
 
-namespace tarvelin::testing {
-
-struct LaunchCall {
-  WindowHandle owner;
-  std::string operation, file, parameters;
-  std::optional<std::string> directory;
-  int showCommand;
-};
-
-struct RecordingLauncher : Launcher {
-  void shellExecute(WindowHandle owner, const std::string& operation, const std::string& file,
-                    const std::string& parameters, const std::optional<std::string>& directory,
-                    int showCommand) override {
-    calls.push_back({owner, operation, file, parameters, directory, showCommand});
-    if (!failWith.empty()) throw Error(failWith);
-  }
-  std::vector<LaunchCall> calls;
-  std::string failWith;  // when set, every start fails with this message
-};
+namespace tarvelin::testsupport {
 
 // Each variant's picture gets a colour of its own, so that a test sees which one is shown.
 inline QColor pictureColour(VariantId id) {
@@ -63,8 +45,7 @@ inline const char* const kInconsistentData = "1\n2\n\n3\n\n4\n5\n";
 
 class WindowHarness {
  public:
-  WindowHarness() : previous_(QDir::currentPath()) {
-    QDir::setCurrent(folder_.path());
+  WindowHarness() {
     for (const auto& variant : kVariants) {
       writePicture(std::string(variant.schemaPicture), pictureColour(variant.id));
       // The first line names the template, so that the model file tells which one was used.
@@ -75,10 +56,7 @@ class WindowHarness {
     writeFile("inconsistent.txt", kInconsistentData);
     useDataFile("consistent.txt");
   }
-  ~WindowHarness() {
-    form.reset();
-    QDir::setCurrent(previous_);
-  }
+  ~WindowHarness() { form.reset(); }
 
   // Creates the window (FormCreate runs) and shows it.
   TForm1& open() {
@@ -87,18 +65,12 @@ class WindowHarness {
     return *form;
   }
 
-  std::string path(const std::string& name) const {
-    return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString();
-  }
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   void writeFile(const std::string& name, const std::string& bytes) const {
-    QFile file(QString::fromStdString(path(name)));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    folder_.write(name, bytes);
   }
   std::string readFile(const std::string& name) const {
-    QFile file(QString::fromStdString(path(name)));
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
+    return exists(name) ? folder_.read(name) : "<missing>";
   }
   bool exists(const std::string& name) const {
     return QFile::exists(QString::fromStdString(path(name)));
@@ -136,8 +108,7 @@ class WindowHarness {
   std::unique_ptr<TForm1> form;
 
  private:
-  QString previous_;
-  QTemporaryDir folder_;
+  CurrentTempFolder folder_;
 };
 
 // The enabled flags of Button1..Button5 as a text such as "10100", for short comparisons.
@@ -159,4 +130,4 @@ inline QString settingsState(const TForm1& form) {
   return QStringLiteral("mixed");
 }
 
-}  // namespace tarvelin::testing
+}  // namespace tarvelin::testsupport

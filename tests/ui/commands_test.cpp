@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QtTest>
 
+#include <optional>
+
+#include "model/PlatformFile.h"
 #include "tests/ui/WindowHarness.h"
 
 using namespace tarvelin;
-using namespace tarvelin::testing;
+using namespace tarvelin::testsupport;
 
 namespace {
 
@@ -210,6 +213,10 @@ void CommandsTest::badPictureOnSelection_data() {
                             << "Cannot open file \"%1/schema4.bmp\". Is a directory.";
   QTest::newRow("not a bitmap") << "P6 not a bitmap\n"
                                 << "Bitmap image is not valid.";
+  // Held by a writer: the picture is shared for reading as a text file is.
+  QTest::newRow("being written")
+      << "writer"
+      << "Cannot open file \"%1/schema4.bmp\". Resource temporarily unavailable.";
 }
 
 // Steps before the picture stand: the variant is selected, its template named and its
@@ -219,13 +226,18 @@ void CommandsTest::badPictureOnSelection() {
   QFETCH(QString, error);
   WindowHarness h;
   h.remove("schema4.bmp");
+  std::optional<platform::FileHandle> writer;
   if (picture == QStringLiteral("folder")) {
     QVERIFY(QDir::current().mkdir(QStringLiteral("schema4.bmp")));
+  } else if (picture == QStringLiteral("writer")) {
+    h.writePicture("schema4.bmp", pictureColour(VariantId::Maxwell4));
+    writer = platform::createForWriting("schema4.bmp");
   } else if (!picture.isEmpty()) {
     h.writeFile("schema4.bmp", picture.toStdString());
   }
   TForm1& form = h.open();
   h.click(form.rb4);
+  if (writer) platform::closeFile(*writer);
   QCOMPARE(h.dialogs.errors,
            std::vector<std::string>{error.arg(QDir::currentPath()).toStdString()});
   QVERIFY(form.rb4->isChecked());

@@ -6,12 +6,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
 #include "model/Errors.h"
+#include "tests/support/TempFolder.h"
 #include "ui/QtDialogs.h"
 
 using namespace tarvelin;
@@ -19,7 +19,7 @@ using namespace tarvelin;
 namespace {
 
 // Runs `answer` on the modal dialog once it is open.
-void whenOpen(std::function<void(QWidget*)> answer) {
+void whenOpen(const std::function<void(QWidget*)>& answer) {
   QTimer::singleShot(0, [answer] {
     QWidget* dialog = QApplication::activeModalWidget();
     QVERIFY(dialog);
@@ -123,12 +123,9 @@ void DialogsTest::dataFileDialog_data() {
 void DialogsTest::dataFileDialog() {
   QFETCH(QString, typed);
   QFETCH(bool, accept);
-  QTemporaryDir folder;
-  QString previous = QDir::currentPath();
-  QDir::setCurrent(folder.path());
-  QFile sweep(QStringLiteral("sweep.txt"));
-  sweep.open(QIODevice::WriteOnly);
-  sweep.close();
+  tarvelin::testsupport::CurrentTempFolder folder;
+  folder.write("sweep.txt", "");
+  const QString folderPath = QString::fromStdString(folder.path().string());
   QtDialogs dialogs;
   QStringList filters;
   QString shownFolder;
@@ -136,7 +133,7 @@ void DialogsTest::dataFileDialog() {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     QVERIFY(dialog);
     filters = dialog->nameFilters();
-    dialog->setDirectory(folder.path());
+    dialog->setDirectory(folderPath);
     shownFolder = dialog->directory().absolutePath();
     dialog->selectFile(typed);
     if (accept) {
@@ -146,7 +143,6 @@ void DialogsTest::dataFileDialog() {
     }
   });
   std::optional<std::string> chosen = dialogs.chooseDataFile();
-  QDir::setCurrent(previous);
   QCOMPARE(filters, QStringList{QStringLiteral("Text file (*.txt)")});
   if (accept) {
     QVERIFY(chosen.has_value());

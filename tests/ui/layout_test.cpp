@@ -1,12 +1,20 @@
-// The window as it opens: its own settings, every control's place and caption, the defaults,
-// the fonts, the tab order and the state after start-up.
+// The window as it opens: its own settings, every control's caption, the defaults, the fonts,
+// the tab order and the state after start-up; and, in every state the window can show, the
+// properties a good layout has: each caption fits its control in the font actually used,
+// controls lie inside their parents and clear of the group titles, and no two overlap.
 #include <QFont>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
+
+#include <optional>
 
 #include "tests/ui/WindowHarness.h"
 
 using namespace tarvelin;
-using namespace tarvelin::testing;
+using namespace tarvelin::testsupport;
 
 class LayoutTest : public QObject {
   Q_OBJECT
@@ -15,11 +23,14 @@ class LayoutTest : public QObject {
   void windowSettings();
   void controls_data();
   void controls();
-  void labelPlaces_data();
-  void labelPlaces();
+  void labelCaptions_data();
+  void labelCaptions();
+  void layoutHolds_data();
+  void layoutHolds();
   void editDefaultsAreTheCoefficientDefaults();
   void fonts();
   void tabOrder();
+  void tabVisitsEveryEnabledControl();
   void logIsReadOnly();
   void startUpState();
   void builtSchemaPicturesLoad();
@@ -44,65 +55,60 @@ void LayoutTest::controls_data() {
   QTest::addColumn<QString>("parent");
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("caption");
-  QTest::addColumn<QRect>("place");
   QTest::addColumn<bool>("checked");
   auto row = [](const char* name, const char* parent, const char* kind, const char* caption,
-                QRect place, bool checked = false) {
+                bool checked = false) {
     QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
-                        << QString::fromLatin1(kind) << QString::fromLatin1(caption) << place
-                        << checked;
+                        << QString::fromLatin1(kind) << QString::fromLatin1(caption) << checked;
   };
-  row("GroupBox1", "Form1", "QGroupBox", "Setting", {16, 16, 249, 257});
-  row("GroupBox2", "Form1", "QGroupBox", "Initial solution", {16, 288, 249, 129});
-  row("GroupBox3", "Form1", "QGroupBox", "Limits for coefficients", {16, 432, 249, 249});
-  row("Memo1", "Form1", "QPlainTextEdit", "", {280, 32, 265, 73});
-  row("S", "Form1", "QGroupBox", "Optimization solver setup", {280, 120, 265, 73});
-  row("GroupBox5", "Form1", "QGroupBox", "Results", {280, 208, 265, 225});
-  row("GroupBox4", "Form1", "QGroupBox", "Command window option", {280, 448, 265, 89});
-  row("Button1", "Form1", "QPushButton", "Load data file and build the optimization model",
-      {280, 552, 265, 33});
-  row("Button3", "Form1", "QPushButton", "Option reset", {280, 600, 97, 33});
-  row("Button2", "Form1", "QPushButton", "Run optimization", {392, 600, 153, 33});
-  row("Button4", "Form1", "QPushButton", "Load results", {280, 648, 97, 33});
-  row("Button5", "Form1", "QPushButton", "Plot graphs with MATLAB", {392, 648, 153, 33});
-  row("rb3", "GroupBox1", "QRadioButton", "3 Maxwell elements", {8, 20, 113, 17}, true);
-  row("rb4", "GroupBox1", "QRadioButton", "4 Maxwell elements", {8, 38, 113, 17});
-  row("rbMax3Spring", "GroupBox1", "QRadioButton", "3 Maxwell elements + spring in parallel order",
-      {8, 56, 225, 17});
-  row("rb3Kelvin", "GroupBox1", "QRadioButton", "3 Kelvin elements in serial order",
-      {8, 74, 193, 17});
-  row("Image1", "GroupBox1", "QLabel", "", {8, 98, 233, 147});
-  row("c1in", "GroupBox2", "QLineEdit", "1E7", {48, 21, 65, 21});
-  row("c2in", "GroupBox2", "QLineEdit", "-1E4", {48, 45, 65, 21});
-  row("c3in", "GroupBox2", "QLineEdit", "1E4", {48, 69, 65, 21});
-  row("c4in", "GroupBox2", "QLineEdit", "1E2", {48, 93, 65, 21});
-  row("k1in", "GroupBox2", "QLineEdit", "1E2", {168, 21, 65, 21});
-  row("k2in", "GroupBox2", "QLineEdit", "5E2", {168, 45, 65, 21});
-  row("k3in", "GroupBox2", "QLineEdit", "1.5E2", {168, 69, 65, 21});
-  row("k4in", "GroupBox2", "QLineEdit", "1E2", {168, 93, 65, 21});
-  row("c1d", "GroupBox3", "QLineEdit", "-1E9", {16, 24, 65, 21});
-  row("c1u", "GroupBox3", "QLineEdit", "1E19", {168, 24, 65, 21});
-  row("c2d", "GroupBox3", "QLineEdit", "-1E9", {16, 48, 65, 21});
-  row("c2u", "GroupBox3", "QLineEdit", "1E19", {168, 48, 65, 21});
-  row("c3d", "GroupBox3", "QLineEdit", "-1E9", {16, 72, 65, 21});
-  row("c3u", "GroupBox3", "QLineEdit", "1E19", {168, 72, 65, 21});
-  row("c4d", "GroupBox3", "QLineEdit", "-1E9", {16, 96, 65, 21});
-  row("c4u", "GroupBox3", "QLineEdit", "1E19", {168, 96, 65, 21});
-  row("k1d", "GroupBox3", "QLineEdit", "-1E6", {16, 136, 65, 21});
-  row("k1u", "GroupBox3", "QLineEdit", "1E6", {168, 136, 65, 21});
-  row("k2d", "GroupBox3", "QLineEdit", "-1E6", {16, 160, 65, 21});
-  row("k2u", "GroupBox3", "QLineEdit", "1E6", {168, 160, 65, 21});
-  row("k3d", "GroupBox3", "QLineEdit", "-1E6", {16, 184, 65, 21});
-  row("k3u", "GroupBox3", "QLineEdit", "1E6", {168, 184, 65, 21});
-  row("k4d", "GroupBox3", "QLineEdit", "-1E6", {16, 208, 65, 21});
-  row("k4u", "GroupBox3", "QLineEdit", "1E6", {168, 208, 65, 21});
-  row("rbSolverConopt", "S", "QRadioButton", "CONOPT", {16, 16, 113, 17}, true);
-  row("rbSolverEmp", "S", "QRadioButton", "EMP", {16, 32, 113, 17});
-  row("rbSolverKnitro", "S", "QRadioButton", "KNITRO", {16, 48, 113, 17});
-  row("rbSolverMinos", "S", "QRadioButton", "MINOS", {144, 16, 113, 17});
-  row("rbSolverSnop", "S", "QRadioButton", "SNOP", {144, 32, 113, 17});
-  row("rbCMDclose", "GroupBox4", "QRadioButton", "close", {16, 56, 49, 17}, true);
-  row("rbCMDnotclose", "GroupBox4", "QRadioButton", "do not close", {128, 56, 81, 17});
+  row("GroupBox1", "Form1", "QGroupBox", "Setting");
+  row("GroupBox2", "Form1", "QGroupBox", "Initial solution");
+  row("GroupBox3", "Form1", "QGroupBox", "Limits for coefficients");
+  row("Memo1", "Form1", "QPlainTextEdit", "");
+  row("S", "Form1", "QGroupBox", "Optimization solver setup");
+  row("GroupBox5", "Form1", "QGroupBox", "Results");
+  row("GroupBox4", "Form1", "QGroupBox", "Command window option");
+  row("Button1", "Form1", "QPushButton", "Load data file and build the optimization model");
+  row("Button3", "Form1", "QPushButton", "Option reset");
+  row("Button2", "Form1", "QPushButton", "Run optimization");
+  row("Button4", "Form1", "QPushButton", "Load results");
+  row("Button5", "Form1", "QPushButton", "Plot graphs with MATLAB");
+  row("rb3", "GroupBox1", "QRadioButton", "3 Maxwell elements", true);
+  row("rb4", "GroupBox1", "QRadioButton", "4 Maxwell elements");
+  row("rbMax3Spring", "GroupBox1", "QRadioButton", "3 Maxwell elements + spring in parallel order");
+  row("rb3Kelvin", "GroupBox1", "QRadioButton", "3 Kelvin elements in serial order");
+  row("Image1", "GroupBox1", "QLabel", "");
+  row("c1in", "GroupBox2", "QLineEdit", "1E7");
+  row("c2in", "GroupBox2", "QLineEdit", "-1E4");
+  row("c3in", "GroupBox2", "QLineEdit", "1E4");
+  row("c4in", "GroupBox2", "QLineEdit", "1E2");
+  row("k1in", "GroupBox2", "QLineEdit", "1E2");
+  row("k2in", "GroupBox2", "QLineEdit", "5E2");
+  row("k3in", "GroupBox2", "QLineEdit", "1.5E2");
+  row("k4in", "GroupBox2", "QLineEdit", "1E2");
+  row("c1d", "GroupBox3", "QLineEdit", "-1E9");
+  row("c1u", "GroupBox3", "QLineEdit", "1E19");
+  row("c2d", "GroupBox3", "QLineEdit", "-1E9");
+  row("c2u", "GroupBox3", "QLineEdit", "1E19");
+  row("c3d", "GroupBox3", "QLineEdit", "-1E9");
+  row("c3u", "GroupBox3", "QLineEdit", "1E19");
+  row("c4d", "GroupBox3", "QLineEdit", "-1E9");
+  row("c4u", "GroupBox3", "QLineEdit", "1E19");
+  row("k1d", "GroupBox3", "QLineEdit", "-1E6");
+  row("k1u", "GroupBox3", "QLineEdit", "1E6");
+  row("k2d", "GroupBox3", "QLineEdit", "-1E6");
+  row("k2u", "GroupBox3", "QLineEdit", "1E6");
+  row("k3d", "GroupBox3", "QLineEdit", "-1E6");
+  row("k3u", "GroupBox3", "QLineEdit", "1E6");
+  row("k4d", "GroupBox3", "QLineEdit", "-1E6");
+  row("k4u", "GroupBox3", "QLineEdit", "1E6");
+  row("rbSolverConopt", "S", "QRadioButton", "CONOPT", true);
+  row("rbSolverEmp", "S", "QRadioButton", "EMP");
+  row("rbSolverKnitro", "S", "QRadioButton", "KNITRO");
+  row("rbSolverMinos", "S", "QRadioButton", "MINOS");
+  row("rbSolverSnop", "S", "QRadioButton", "SNOP");
+  row("rbCMDclose", "GroupBox4", "QRadioButton", "close", true);
+  row("rbCMDnotclose", "GroupBox4", "QRadioButton", "do not close");
 }
 
 QString captionOf(QWidget* widget) {
@@ -119,7 +125,6 @@ void LayoutTest::controls() {
   QFETCH(QString, parent);
   QFETCH(QString, kind);
   QFETCH(QString, caption);
-  QFETCH(QRect, place);
   QFETCH(bool, checked);
   WindowHarness h;
   TForm1& form = h.open();
@@ -128,68 +133,255 @@ void LayoutTest::controls() {
   QCOMPARE(widget->parentWidget()->objectName(), parent);
   QVERIFY(widget->inherits(kind.toLatin1().constData()));
   QCOMPARE(captionOf(widget), caption);
-  QCOMPARE(widget->geometry(), place);
   if (auto* radio = qobject_cast<QRadioButton*>(widget)) QCOMPARE(radio->isChecked(), checked);
 }
 
-void LayoutTest::labelPlaces_data() {
+void LayoutTest::labelCaptions_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("parent");
   QTest::addColumn<QString>("caption");
-  QTest::addColumn<QPoint>("place");
-  auto row = [](const char* name, const char* parent, const char* caption, QPoint place) {
+  auto row = [](const char* name, const char* parent, const char* caption) {
     QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
-                        << QString::fromLatin1(caption) << place;
+                        << QString::fromLatin1(caption);
   };
-  row("Label17", "Form1", "Log output", {280, 16});
-  row("Label1", "GroupBox2", "c1 =", {16, 24});
-  row("Label2", "GroupBox2", "c2 =", {16, 48});
-  row("Label3", "GroupBox2", "c3 =", {16, 72});
-  row("labc4in", "GroupBox2", "c4 =", {16, 96});
-  row("Label5", "GroupBox2", "k1 =", {136, 24});
-  row("Label6", "GroupBox2", "k2 =", {136, 48});
-  row("Label7", "GroupBox2", "k3 =", {136, 72});
-  row("labk4in", "GroupBox2", "k4 =", {136, 96});
-  row("Label9", "GroupBox3", "<= c1 <=", {103, 28});
-  row("Label10", "GroupBox3", "<= c2 <=", {103, 53});
-  row("Label11", "GroupBox3", "<= c3 <=", {103, 77});
-  row("labc4lim", "GroupBox3", "<= c4 <=", {103, 100});
-  row("Label13", "GroupBox3", "<= k1 <=", {103, 140});
-  row("Label14", "GroupBox3", "<= k2 <=", {103, 165});
-  row("Label15", "GroupBox3", "<= k3 <=", {103, 189});
-  row("labk4lim", "GroupBox3", "<= k4 <=", {103, 211});
-  row("Label12", "GroupBox5", "c1 =", {16, 24});
-  row("Label16", "GroupBox5", "c2 =", {16, 48});
-  row("Label18", "GroupBox5", "c3 =", {16, 72});
-  row("lblc4p", "GroupBox5", "c4 =", {16, 96});
-  row("lblk1p", "GroupBox5", "k1 =", {16, 120});
-  row("Label25", "GroupBox5", "k2 =", {16, 144});
-  row("Label26", "GroupBox5", "k3 =", {16, 168});
-  row("lblk4p", "GroupBox5", "k4 =", {16, 192});
-  row("lblc1", "GroupBox5", "", {48, 24});
-  row("lblc2", "GroupBox5", "", {48, 48});
-  row("lblc3", "GroupBox5", "", {48, 72});
-  row("lblc4", "GroupBox5", "", {48, 96});
-  row("lblk1", "GroupBox5", "", {48, 120});
-  row("lblk2", "GroupBox5", "", {48, 144});
-  row("lblk3", "GroupBox5", "", {48, 168});
-  row("lblk4", "GroupBox5", "", {48, 192});
-  row("Label4", "GroupBox4", "What do you want to do with the command ", {16, 20});
-  row("Label8", "GroupBox4", "window when the optimization finishes?", {16, 36});
+  row("Label17", "Form1", "Log output");
+  row("Label1", "GroupBox2", "c1 =");
+  row("Label2", "GroupBox2", "c2 =");
+  row("Label3", "GroupBox2", "c3 =");
+  row("labc4in", "GroupBox2", "c4 =");
+  row("Label5", "GroupBox2", "k1 =");
+  row("Label6", "GroupBox2", "k2 =");
+  row("Label7", "GroupBox2", "k3 =");
+  row("labk4in", "GroupBox2", "k4 =");
+  row("Label9", "GroupBox3", "<= c1 <=");
+  row("Label10", "GroupBox3", "<= c2 <=");
+  row("Label11", "GroupBox3", "<= c3 <=");
+  row("labc4lim", "GroupBox3", "<= c4 <=");
+  row("Label13", "GroupBox3", "<= k1 <=");
+  row("Label14", "GroupBox3", "<= k2 <=");
+  row("Label15", "GroupBox3", "<= k3 <=");
+  row("labk4lim", "GroupBox3", "<= k4 <=");
+  row("Label12", "GroupBox5", "c1 =");
+  row("Label16", "GroupBox5", "c2 =");
+  row("Label18", "GroupBox5", "c3 =");
+  row("lblc4p", "GroupBox5", "c4 =");
+  row("lblk1p", "GroupBox5", "k1 =");
+  row("Label25", "GroupBox5", "k2 =");
+  row("Label26", "GroupBox5", "k3 =");
+  row("lblk4p", "GroupBox5", "k4 =");
+  row("lblc1", "GroupBox5", "");
+  row("lblc2", "GroupBox5", "");
+  row("lblc3", "GroupBox5", "");
+  row("lblc4", "GroupBox5", "");
+  row("lblk1", "GroupBox5", "");
+  row("lblk2", "GroupBox5", "");
+  row("lblk3", "GroupBox5", "");
+  row("lblk4", "GroupBox5", "");
+  row("Label4", "GroupBox4", "What do you want to do with the command ");
+  row("Label8", "GroupBox4", "window when the optimization finishes?");
 }
 
-void LayoutTest::labelPlaces() {
+void LayoutTest::labelCaptions() {
   QFETCH(QString, name);
   QFETCH(QString, parent);
   QFETCH(QString, caption);
-  QFETCH(QPoint, place);
   WindowHarness h;
   TForm1& form = h.open();
   auto* label = form.findChild<QLabel*>(name);
   QVERIFY(label);
   QCOMPARE(label->parentWidget()->objectName(), parent);
   QCOMPARE(label->text(), caption);
-  QCOMPARE(label->pos(), place);
+}
+
+namespace {
+
+// The controls the window lays out: its own named children and those of its group boxes (the
+// widgets Qt makes inside a control, such as a scroll bar, are the control's business).
+QList<QWidget*> laidOutControls(TForm1& form) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    QWidget* parent = widget->parentWidget();
+    const bool placed = parent == &form || qobject_cast<QGroupBox*>(parent) != nullptr;
+    if (placed && !widget->objectName().isEmpty() &&
+        !widget->objectName().startsWith(QStringLiteral("qt_"))) {
+      controls << widget;
+    }
+  }
+  return controls;
+}
+
+QString rectText(const QRect& r) {
+  return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where a group box draws its title, in its own coordinates.
+QRect groupTitleRect(QGroupBox* box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(box);
+  option.text = box->title();
+  option.lineWidth = 1;
+  option.textAlignment = box->alignment();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+}
+
+// What a control needs for its caption and what its style gives the caption, both in the
+// control's own font: the rectangle the style leaves for the text, and the text's size.
+struct CaptionRoom {
+  QRect room;
+  QSize text;
+};
+
+std::optional<CaptionRoom> captionRoom(QWidget* widget) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  QStyle* style = widget->style();
+  const auto textSize = [&](const QString& text) {
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+  };
+  if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    return CaptionRoom{style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio),
+                       textSize(radio->text())};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return CaptionRoom{style->subElementRect(QStyle::SE_PushButtonContents, &option, button),
+                       textSize(button->text())};
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    // QLineEdit keeps two pixels of its own on either side of the text.
+    const QRect contents =
+        style->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(2, 0, -2, 0);
+    return CaptionRoom{contents, textSize(edit->text())};
+  }
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->text().isEmpty()) return std::nullopt;
+    return CaptionRoom{label->contentsRect(), textSize(label->text())};
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+    const QRect title = groupTitleRect(box);
+    // The title must lie inside the box, the text inside the title.
+    if (!box->rect().contains(title)) return CaptionRoom{QRect(), textSize(box->title())};
+    return CaptionRoom{title, textSize(box->title())};
+  }
+  return std::nullopt;
+}
+
+// The part of a control that shows something, in its parent's coordinates: a label's text,
+// a radio's indicator and caption, the whole of any other control.
+QRect drawnRect(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->text().isEmpty()) return {};
+    const QRect text = label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(),
+                                                    static_cast<int>(label->alignment()),
+                                                    label->isEnabled(), label->text());
+    return text.translated(label->pos());
+  }
+  if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    QStyle* style = radio->style();
+    const QRect indicator = style->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+    const QRect contents = style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    const QRect text = style->itemTextRect(radio->fontMetrics(), contents,
+                                           Qt::AlignLeft | Qt::AlignVCenter, true, radio->text());
+    return indicator.united(text).translated(radio->pos());
+  }
+  return widget->geometry();
+}
+
+// Every fault of the layout as the window shows it now; empty when it holds.
+QStringList layoutFaults(TForm1& form) {
+  QStringList faults;
+  QList<QWidget*> shown;
+  for (QWidget* control : laidOutControls(form)) {
+    if (control->isVisibleTo(&form)) shown << control;
+  }
+  for (QWidget* control : shown) {
+    const QString name = control->objectName();
+    if (const auto caption = captionRoom(control)) {
+      if (caption->text.width() > caption->room.width() ||
+          caption->text.height() > caption->room.height()) {
+        faults << QStringLiteral("%1: its caption needs %2x%3 in %4 %5px, the control gives %6")
+                      .arg(name)
+                      .arg(caption->text.width())
+                      .arg(caption->text.height())
+                      .arg(QFontInfo(control->font()).family())
+                      .arg(QFontInfo(control->font()).pixelSize())
+                      .arg(rectText(caption->room));
+      }
+    }
+    QWidget* parent = control->parentWidget();
+    const QRect drawn = drawnRect(control);
+    if (!drawn.isEmpty() && !parent->rect().contains(drawn)) {
+      faults << QStringLiteral("%1 %2 reaches out of %3 %4")
+                    .arg(name, rectText(drawn), parent->objectName(), rectText(parent->rect()));
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(parent); box && !drawn.isEmpty()) {
+      if (drawn.intersects(groupTitleRect(box))) {
+        faults << QStringLiteral("%1 %2 covers the title of %3")
+                      .arg(name, rectText(drawn), box->objectName());
+      }
+    }
+  }
+  for (int i = 0; i < shown.size(); ++i) {
+    for (int j = i + 1; j < shown.size(); ++j) {
+      if (shown[i]->parentWidget() != shown[j]->parentWidget()) continue;
+      const QRect a = drawnRect(shown[i]);
+      const QRect b = drawnRect(shown[j]);
+      if (!a.isEmpty() && !b.isEmpty() && a.intersects(b)) {
+        faults << QStringLiteral("%1 %2 and %3 %4 overlap")
+                      .arg(shown[i]->objectName(), rectText(a), shown[j]->objectName(),
+                           rectText(b));
+      }
+    }
+  }
+  return faults;
+}
+
+// The longest texts a results load shows: thirteen digits, a sign and the longer unit.
+const char* const kLongResults =
+    "-1.234567890123E+06\n-1.234567890123E+06\n-1.234567890123E+06\n-1.234567890123E+06\n"
+    "-1.234567890123E+06\n-1.234567890123E+06\n-1.234567890123E+06\n-1.234567890123E+06\n";
+
+}  // namespace
+
+// Each state shows other controls: the variants hide or show c4 and k4, a results load fills
+// the value labels, a build locks the settings.
+void LayoutTest::layoutHolds_data() {
+  QTest::addColumn<int>("variant");  // index into kVariants
+  QTest::addColumn<bool>("results");
+  for (std::size_t i = 0; i < kVariants.size(); ++i) {
+    const QByteArray caption(kVariants[i].caption.data(),
+                             static_cast<qsizetype>(kVariants[i].caption.size()));
+    QTest::newRow(caption.constData()) << static_cast<int>(i) << false;
+    QTest::newRow((caption + ", results loaded").constData()) << static_cast<int>(i) << true;
+  }
+}
+
+void LayoutTest::layoutHolds() {
+  QFETCH(int, variant);
+  QFETCH(bool, results);
+  WindowHarness h;
+  TForm1& form = h.open();
+  h.click(form.variantRadio(kVariants[static_cast<std::size_t>(variant)].id));
+  if (results) {
+    h.click(form.Button1);
+    h.click(form.Button2);
+    h.writeFile("output2.dat", kLongResults);
+    h.click(form.Button4);
+    QVERIFY(!form.lblc1->text().isEmpty());
+  }
+  const QStringList faults = layoutFaults(form);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 // The edits start with the coefficient defaults that the core's tables give.
@@ -280,6 +472,34 @@ void LayoutTest::tabOrder() {
     widget = widget->nextInFocusChain();
   } while (widget != form.Button1 && chain.size() <= expected.size());
   QCOMPARE(chain, expected);
+}
+
+// Tab reaches every control that is shown and enabled and takes focus, each once, whatever the
+// variant shows.
+void LayoutTest::tabVisitsEveryEnabledControl() {
+  for (const auto& variant : kVariants) {
+    WindowHarness h;
+    TForm1& form = h.open();
+    h.click(form.variantRadio(variant.id));
+    QSet<QWidget*> expected;
+    for (QWidget* control : laidOutControls(form)) {
+      if (control->isVisibleTo(&form) && control->isEnabled() &&
+          (control->focusPolicy() & Qt::TabFocus)) {
+        expected << control;
+      }
+    }
+    QList<QWidget*> visited;
+    QWidget* widget = form.Button1;
+    do {
+      if (expected.contains(widget)) visited << widget;
+      widget = widget->nextInFocusChain();
+    } while (widget != form.Button1 && visited.size() <= expected.size());
+    const QSet<QWidget*> reached(visited.begin(), visited.end());
+    QCOMPARE(visited.size(), reached.size());
+    for (QWidget* control : expected) {
+      QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+    }
+  }
 }
 
 void LayoutTest::logIsReadOnly() {

@@ -5,7 +5,7 @@
 #include "tests/ui/WindowHarness.h"
 
 using namespace tarvelin;
-using namespace tarvelin::testing;
+using namespace tarvelin::testsupport;
 
 namespace {
 
