@@ -170,7 +170,8 @@ void Executor::abort(const Stmt& stmt) {
 }
 
 void Executor::display(const Stmt& stmt) {
-  const std::string head = "---- " + std::to_string(stmt.pos.line) + " ";
+  const std::string head =
+      "---- " + std::to_string(program_.source.origin(stmt.pos.line).line) + " ";
   for (std::size_t i = 0; i < stmt.items.size(); ++i) {
     const Expr* item = stmt.items[i].get();
     if (!item) {

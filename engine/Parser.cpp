@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/Lexer.h"
+#include "engine/Preprocessor.h"
 
 namespace tarvelin::engine {
 
@@ -371,7 +372,14 @@ std::unique_ptr<Stmt> Parser::parsePut(const Token& keyword, bool close) {
 }
 
 std::unique_ptr<Program> compileProgram(SourceFile source) {
-  auto program = std::make_unique<Program>(std::move(source));
+  Preprocessed expanded = preprocess(source.name(), source.text());
+  SourceFile text(source.name(), expanded.text);
+  text.setOrigins(std::move(expanded.origins));
+  auto program = std::make_unique<Program>(std::move(text));
+  if (!expanded.errors.empty()) {
+    program->errors = std::move(expanded.errors);
+    return program;
+  }
   LexResult lexed = lex(program->source);
   program->errors = lexed.errors;
   if (!lexed.errors.empty()) return program;

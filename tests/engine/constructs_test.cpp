@@ -1,6 +1,8 @@
 // Each construct of the language subset, run for real; the put file shows what it computed.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
@@ -82,6 +84,27 @@ const ConstructCase kConstructs[] = {
      "put 'ok' /;",
      "ok\n"},
     {"FileAttributesReadBack", "o.nd = 4;\nput o.nd:0:0 ' ' o.nw:0:0 /;", "4 12\n"},
+    {"BracketsAndBracesAsParentheses", "v = [2 + {3 * (1 + 1)}] / [2];\nput v:0:0 /;", "4\n"},
+    {"SetNamesAreSubstituted",
+     "$set n 4\n$setGlobal w 'two words'\nv = %n% * 2;\nput v:0:0 ' %w% %unknown%' /;",
+     "8 two words %unknown%\n"},
+    {"IfSetAndIfiComparisons",
+     "$if not set n $set n 3\n$if set n v = %n%;\n$ifi %n% == 3 v = v + 1;\n"
+     "$if a == A v = 100;\n$if not 'x y' == 'x y' v = 200;\nput v:0:0 /;",
+     "4\n"},
+    {"IfThenBlocks",
+     "$set mode fit\n$ifThen %mode% == plot\nv = 1;\n$elseIf %mode% == fit\nv = 2;\n$else\n"
+     "v = 3;\n$endIf\nput v:0:0 /;",
+     "2\n"},
+    {"EndOfLineComments",
+     "$eolCom #\nv = 2; # v = 5;\nput v:0:0 ' #kept' /;\n$offEolCom\n$onEolCom\nv = 3; !! v = 6;\n"
+     "put v:0:0 /;",
+     "2 #kept\n3\n"},
+    {"StatusConstants",
+     "v = %modelStat.locallyOptimal% + 10 * %solveStat.normalCompletion%;\n"
+     "put v:0:0 /;",
+     "12\n"},
+    {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConstructTest, testing::ValuesIn(kConstructs),
@@ -119,6 +142,51 @@ TEST(Constructs, ListingNumbersTheSource) {
   ASSERT_EQ(result.exitCode, kExitNormal);
   EXPECT_NE(result.listing.find("     1  Scalar a;\n     2  a = 1;\n"), std::string::npos)
       << result.listing;
+}
+
+}  // namespace
+}  // namespace tarvelin::engine::test
+
+namespace tarvelin::engine::test {
+namespace {
+
+TEST(Constructs, IncludesAreReadFromTheIncludingFilesFolder) {
+  TempDir dir;
+  dir.write("main.gms",
+            "$set k 2\nScalar v;\n$include sub/part.gms\nFile o / 'o.txt' /;\n"
+            "put o v:0:0 /;\n");
+  std::filesystem::create_directories(dir.path() / "sub");
+  dir.write("sub/part.gms", "v = %k%;\n$include more\n");
+  dir.write("sub/more.gms", "v = v * 10;\n$exit\nv = 0;\n");
+  EngineOptions options;
+  options.writeFiles = false;
+  options.printSolverLog = false;
+  std::ostringstream log;
+  EngineResult result = runModelFile((dir.path() / "main.gms").string(), options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_EQ(putText(result, "o.txt"), "20\n");
+}
+
+TEST(Constructs, ErrorsInAnIncludedFileNameThatFileAndLine) {
+  TempDir dir;
+  dir.write("main.gms", "Scalar v;\n$include part.gms\n");
+  dir.write("part.gms", "v = 1;\nv = nothing;\n");
+  dir.write("self.gms", "$include self.gms\n");
+  EngineOptions options;
+  options.writeFiles = false;
+  options.printSolverLog = false;
+  std::ostringstream log;
+  EngineResult result = runModelFile((dir.path() / "main.gms").string(), options, log);
+  EXPECT_EQ(result.exitCode, kExitCompilationError);
+  EXPECT_EQ(
+      result.error.rfind(
+          (dir.path() / "part.gms").string() + ":2: unknown symbol 'nothing'\nv = nothing;", 0),
+      0u)
+      << result.error;
+  result = runModelFile((dir.path() / "self.gms").string(), options, log);
+  EXPECT_EQ(result.exitCode, kExitCompilationError);
+  EXPECT_NE(result.error.find("includes nest deeper than 40 files"), std::string::npos)
+      << result.error;
 }
 
 }  // namespace
