@@ -49,8 +49,10 @@ enum class Attr {
   Columns,
   IterationLimit,
   TimeLimit,
-  FileAttr,  // .nw .nd .nr .nz .pw .lw .tw .ap: see fileAttr
-  Label,     // j.tl, in put statements only
+  FileAttr,     // .nw .nd .nr .nz .pw .lw .tw .ap: see fileAttr
+  ModelOption,  // m.limrow, m.optfile, ...: kept, with no effect on the solve (name in fileAttr)
+  Scale,        // x.scale, e.scale: accepted, always 1 (Ipopt scales by itself)
+  Label,        // j.tl, in put statements only
 };
 
 // One index of a reference: a set that runs (controlled), or a fixed label.
@@ -76,7 +78,7 @@ struct Expr {
   std::vector<IndexArg> index;  // Ref: zero or one; Reduce: the controlled set
   Symbol* symbol = nullptr;
   Attr attr = Attr::Value;
-  std::string fileAttr;
+  std::string fileAttr;  // FileAttr, ModelOption: the attribute's name
   // operators
   BinaryOp binary = BinaryOp::Pow;
   Function function = Function::Sqr;

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace tarvelin::engine {
 namespace {
 
 const std::map<std::string, Attr>& variableAttrs() {
-  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},
-                                                    {"lo", Attr::Lower},
-                                                    {"up", Attr::Upper},
-                                                    {"fx", Attr::Fixed},
-                                                    {"m", Attr::Marginal}};
+  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},    {"lo", Attr::Lower},
+                                                    {"up", Attr::Upper},   {"fx", Attr::Fixed},
+                                                    {"m", Attr::Marginal}, {"scale", Attr::Scale}};
   return attrs;
 }
 
@@ -23,6 +22,17 @@ const std::map<std::string, Attr>& modelAttrs() {
       {"numvar", Attr::Columns},        {"iterlim", Attr::IterationLimit},
       {"reslim", Attr::TimeLimit}};
   return attrs;
+}
+
+// Model attributes that steer listings or other solvers: accepted and kept, with no effect on
+// what Ipopt computes.
+bool isModelOption(const std::string& name) {
+  static const std::set<std::string> names = {
+      "limrow",    "limcol",    "solprint", "sysout",   "optfile",  "scaleopt",  "workfactor",
+      "workspace", "holdfixed", "tolproj",  "dictfile", "threads",  "optcr",     "optca",
+      "nodlim",    "domlim",    "bratio",   "cheat",    "cutoff",   "trylinear", "solvelink",
+      "savepoint", "prioropt",  "integer1", "integer2", "integer3", "integer4",  "integer5"};
+  return names.count(name) != 0;
 }
 
 bool isFileAttr(const std::string& name) {
@@ -174,7 +184,9 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       return;
     }
     case SymbolKind::Equation:
-      if (a == "l" && !isTarget) {
+      if (a == "scale") {
+        expr.attr = Attr::Scale;
+      } else if (a == "l" && !isTarget) {
         expr.attr = Attr::Level;
       } else if (a == "m" && !isTarget) {
         expr.attr = Attr::Marginal;
@@ -184,6 +196,11 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       }
       return;
     case SymbolKind::Model: {
+      if (isModelOption(a)) {
+        expr.attr = Attr::ModelOption;
+        expr.fileAttr = a;
+        return;
+      }
       auto it = modelAttrs().find(a);
       if (it == modelAttrs().end()) {
         fail(a.empty() ? expr.pos : at, "model '" + symbol.name +
@@ -256,7 +273,7 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
   if (isTarget) {
     SymbolKind kind = expr.symbol->kind;
     if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
-        kind != SymbolKind::Model && kind != SymbolKind::File) {
+        kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale) {
       fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
     }
     if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {

@@ -40,6 +40,7 @@ double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAtt
     case SymbolKind::Parameter:
       return symbol.values[position];
     case SymbolKind::Variable: {
+      if (attr == Attr::Scale) return 1;
       const VarValue& v = symbol.vars[position];
       switch (attr) {
         case Attr::Level:
@@ -55,9 +56,14 @@ double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAtt
       }
     }
     case SymbolKind::Equation:
+      if (attr == Attr::Scale) return 1;
       return attr == Attr::Marginal ? symbol.eqs[position].marginal : symbol.eqs[position].level;
     case SymbolKind::Model: {
       const ModelAttributes& m = symbol.model;
+      if (attr == Attr::ModelOption) {
+        auto it = m.options.find(fileAttr);
+        return it == m.options.end() ? 0 : it->second;
+      }
       switch (attr) {
         case Attr::ModelStatus:
           return m.modelStatus;

@@ -109,6 +109,11 @@ void Executor::assignOne(const Stmt& stmt) {
       return;
     }
     case SymbolKind::Model:
+      if (target.attr == Attr::ModelOption) {
+        symbol.model.options[target.fileAttr] = value;
+        listing_.line("Model attribute " + symbol.name + "." + target.fileAttr + " = " +
+                      formatNumber(value) + " has no effect in this engine.");
+      }
       if (target.attr == Attr::IterationLimit) symbol.model.iterationLimit = value;
       if (target.attr == Attr::TimeLimit) symbol.model.timeLimit = value;
       return;

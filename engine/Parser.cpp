@@ -241,9 +241,12 @@ std::unique_ptr<Stmt> Parser::parseDisplay(const Token& keyword) {
 }
 
 std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
-  static const std::set<std::string> harmless = {"limrow",   "limcol", "solprint", "sysout",
-                                                 "decimals", "optcr",  "optca",    "iterlim",
-                                                 "reslim",   "nlp"};
+  // Options that steer listings, other solvers or limits Ipopt does not have.
+  static const std::set<std::string> harmless = {
+      "limrow", "limcol", "solprint",  "sysout",    "decimals", "optcr",  "optca",   "iterlim",
+      "reslim", "nlp",    "domlim",    "solvelink", "threads",  "bratio", "profile", "savepoint",
+      "lp",     "qcp",    "dnlp",      "rmip",      "rminlp",   "mip",    "minlp",   "miqcp",
+      "rmiqcp", "seed",   "holdfixed", "work",      "eject"};
   static const std::set<std::string> solvers = {"conopt", "conopt3", "conopt4", "emp",   "knitro",
                                                 "minos",  "snop",    "snopt",   "ipopt", "ipopth"};
   auto stmt = std::make_unique<Stmt>();
@@ -272,7 +275,8 @@ std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
       fail(value.pos, "solver '" + value.text + "' is not known to this engine");
     }
     if ((setting.key == "iterlim" || setting.key == "reslim" || setting.key == "decimals" ||
-         setting.key == "limrow" || setting.key == "limcol") &&
+         setting.key == "limrow" || setting.key == "limcol" || setting.key == "seed" ||
+         setting.key == "domlim") &&
         !setting.isNumber) {
       failAt(value, "a number");
     }
@@ -297,8 +301,8 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
     const Token& word = expectName("'using' or 'minimizing'");
     if (word.lower == "using" && !haveType) {
       const Token& type = expectName("a model type");
-      if (type.lower != "nlp") {
-        fail(type.pos, "model type '" + type.text + "' is not supported (this engine solves nlp)");
+      if (!modelTypeNote(type.lower)) {
+        fail(type.pos, "model type '" + type.text + "' is not supported by this engine");
       }
       stmt->modelType = type.lower;
       haveType = true;
@@ -369,6 +373,18 @@ std::unique_ptr<Stmt> Parser::parsePut(const Token& keyword, bool close) {
     stmt->putItems.push_back(std::move(item));
   }
   return stmt;
+}
+
+const char* modelTypeNote(const std::string& lowerType) {
+  // The engine has no integer variables (they are refused where declared), so a mixed-integer
+  // type is its own relaxation; linear and quadratic models are NLPs to Ipopt.
+  if (lowerType == "nlp") return "";
+  if (lowerType == "lp" || lowerType == "qcp" || lowerType == "dnlp") return "taken as NLP";
+  if (lowerType == "rmip" || lowerType == "rminlp" || lowerType == "rmiqcp" || lowerType == "mip" ||
+      lowerType == "minlp" || lowerType == "miqcp") {
+    return "relaxed (the model has no integer variables) and taken as NLP";
+  }
+  return nullptr;
 }
 
 std::unique_ptr<Program> compileProgram(SourceFile source) {

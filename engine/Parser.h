@@ -36,7 +36,8 @@ class Parser {
   void declareSets();
   void declareAlias();
   void declareParameters(bool scalars);
-  void declareVariables(VarKind kind);
+  void declareVariables(VarKind kind, bool typed);
+  void retypeVariable(Symbol& variable, VarKind kind, bool typed, const Token& name);
   void declareEquations();
   void declareModel();
   void declareFile();

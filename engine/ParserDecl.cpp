@@ -66,7 +66,8 @@ bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
   } else if (w == "file" || w == "files") {
     declareFile();
   } else {
-    declareVariables(positive ? VarKind::Positive : (negative ? VarKind::Negative : VarKind::Free));
+    declareVariables(positive ? VarKind::Positive : (negative ? VarKind::Negative : VarKind::Free),
+                     positive || negative || freeVar);
   }
   if (!at(TokenKind::Semicolon)) failAt(peek(), "';'");
   return true;
@@ -247,9 +248,35 @@ void Parser::parseParameterData(Symbol& parameter) {
   }
 }
 
-void Parser::declareVariables(VarKind kind) {
+void Parser::retypeVariable(Symbol& variable, VarKind kind, bool typed, const Token& name) {
+  if (at(TokenKind::LParen)) {
+    SourcePos pos = peek().pos;
+    if (optionalDomain(name) != variable.domain) {
+      fail(pos, "'" + name.text + "' is already declared with another domain (line " +
+                    std::to_string(variable.line) + ")");
+    }
+  }
+  std::string text = optionalText();
+  if (!text.empty()) variable.text = text;
+  // A type given again sets the variable's type and its default bounds, as declared at first;
+  // declarations act at compile time, so no assigned bound is lost.
+  if (!typed) return;
+  variable.varKind = kind;
+  for (VarValue& v : variable.vars) {
+    v.lower = kind == VarKind::Positive ? 0 : -kInf;
+    v.upper = kind == VarKind::Negative ? 0 : kInf;
+  }
+}
+
+void Parser::declareVariables(VarKind kind, bool typed) {
   while (moreItems()) {
     const Token& name = advance();
+    Symbol* existing = name.kind == TokenKind::Ident ? program_.symbols.find(name.lower) : nullptr;
+    if (existing && existing->kind == SymbolKind::Variable) {
+      retypeVariable(*existing, kind, typed, name);
+      accept(TokenKind::Comma);
+      continue;
+    }
     Symbol* variable = newSymbol(SymbolKind::Variable, name);
     variable->varKind = kind;
     variable->domain = optionalDomain(name);

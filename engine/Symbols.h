@@ -3,6 +3,7 @@
 // labels that sets hold. Labels are case-insensitive; the first spelling is kept for output.
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,6 +63,7 @@ struct ModelAttributes {
   double columns = 0;
   double iterationLimit = 2e9;
   double timeLimit = 1000;
+  std::map<std::string, double> options;  // attributes with no effect here: m.limrow, m.optfile
 };
 
 struct Symbol {
