@@ -240,7 +240,12 @@ void Executor::option(const Stmt& stmt) {
 
 void Executor::solve(const Stmt& stmt) {
   Symbol& model = *stmt.symbol;
-  log_ << "--- " << where(stmt) << " Generating NLP model " << model.name << "\n";
+  const std::string type = upper(stmt.modelType);
+  log_ << "--- " << where(stmt) << " Generating " << type << " model " << model.name << "\n";
+  if (std::string note = modelTypeNote(stmt.modelType); !note.empty()) {
+    log_ << "--- Model type " << type << " " << note << "\n";
+    listing_.line("Model type " + type + " " + note + ".");
+  }
   SolverLimits limits;
   limits.iterationLimit =
       std::min({iterationLimit_, model.model.iterationLimit, options_.maxIterations});

@@ -16,9 +16,11 @@ TapeBuilder::Built TapeBuilder::visit(const Expr& expr) {
   if (!expr.hasVariable) return {-1, evaluate(expr, env_)};
   switch (expr.kind) {
     case ExprKind::Ref:
+      if (expr.symbol == zeroed_) return {-1, 0};
       return {tape_.variable(column(expr.symbol, referencePosition(expr, env_))), 0};
     case ExprKind::Neg: {
       Built a = visit(*expr.args[0]);
+      if (a.node < 0) return {-1, -a.value};  // a zeroed variable
       return {tape_.unary(TapeOp::Neg, a.node), 0};
     }
     case ExprKind::Sum:
@@ -54,6 +56,7 @@ TapeBuilder::Built TapeBuilder::sum(const Expr& expr) {
       acc = tape_.binary(minus ? TapeOp::Sub : TapeOp::Add, acc, b.node);
     }
   }
+  if (acc < 0) return {-1, constant};  // only constants and zeroed variables
   if (constant != 0) acc = tape_.binary(TapeOp::Add, acc, tape_.constant(constant));
   return {acc, 0};
 }
@@ -73,6 +76,7 @@ TapeBuilder::Built TapeBuilder::product(const Expr& expr) {
       acc = tape_.binary(divide ? TapeOp::Div : TapeOp::Mul, acc, b.node);
     }
   }
+  if (acc < 0) return {-1, factor};  // only constants and zeroed variables
   if (factor != 1) acc = tape_.binary(TapeOp::Mul, tape_.constant(factor), acc);
   return {acc, 0};
 }
