@@ -25,11 +25,50 @@ enum class ExprKind {
   Reduce,
   Dollar,
   Card,
-  Ord
+  Ord,
+  SameAs  // sameas(a, b): index holds the two sets or labels
 };
 
 enum class BinaryOp { Pow, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Xor };
-enum class Function { Sqr, Sqrt, Abs, Exp, Log, Log10, Power, Min, Max, Sin, Cos };
+enum class Function {
+  Sqr,
+  Sqrt,
+  Abs,
+  Exp,
+  Log,
+  Log10,
+  Log2,
+  Power,
+  Min,
+  Max,
+  Sin,
+  Cos,
+  Tan,
+  ArcSin,
+  ArcCos,
+  ArcTan,
+  ArcTan2,
+  Sinh,
+  Cosh,
+  Tanh,
+  Mod,
+  Round,
+  Trunc,
+  Floor,
+  Ceil,
+  Sign,
+  RPower,
+  CvPower,
+  VcPower,
+  SignPower,
+  Errorf,
+  Gamma,
+  LogGamma,
+  Uniform,
+  Normal,
+  IfThen,
+  Div,
+};
 enum class ReduceOp { Sum, Prod, Smin, Smax };
 
 // What a reference reads or writes.

@@ -288,6 +288,44 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
   checkIndex(expr, *expr.symbol);
 }
 
+// Functions of variables in an equation need derivatives; those without one (or with a jump)
+// are refused, and some arguments must be constants.
+void Checker::checkCallOfVariables(const Expr& expr) const {
+  auto constantArg = [&](std::size_t k, const char* what) {
+    if (expr.args[k]->hasVariable) {
+      fail(expr.args[k]->pos,
+           std::string("the ") + what + " of " + expr.name + "() must not depend on a variable");
+    }
+  };
+  switch (expr.function) {
+    case Function::Sqr:
+    case Function::Sqrt:
+    case Function::Abs:
+    case Function::Exp:
+    case Function::Log:
+    case Function::Log10:
+    case Function::Power:
+    case Function::Min:
+    case Function::Max:
+    case Function::Sin:
+    case Function::Cos:
+    case Function::ArcTan:
+    case Function::Tanh:
+    case Function::Errorf:
+    case Function::RPower:
+      return;
+    case Function::VcPower:
+    case Function::SignPower:
+      return constantArg(1, "exponent");
+    case Function::CvPower:
+      return constantArg(0, "base");
+    case Function::IfThen:
+      return constantArg(0, "condition");
+    default:
+      fail(expr.pos, "function '" + expr.name + "' of a variable is not supported by this engine");
+  }
+}
+
 void Checker::checkExpr(Expr& expr, Context context) {
   switch (expr.kind) {
     case ExprKind::Number:
@@ -307,6 +345,18 @@ void Checker::checkExpr(Expr& expr, Context context) {
       expr.symbol = set;
       return;
     }
+    case ExprKind::SameAs:
+      for (IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = lookup(arg.name, arg.pos);
+        if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+        if (!isControlled(set)) {
+          fail(arg.pos,
+               "set '" + set->name + "' is not controlled here, so sameas() has no element");
+        }
+        arg.set = set;
+      }
+      return;
     case ExprKind::Reduce: {
       std::size_t mark = controlled_.size();
       controlSet(expr.index[0]);
@@ -332,6 +382,7 @@ void Checker::checkExpr(Expr& expr, Context context) {
     fail(expr.args[1]->pos, "a condition cannot depend on a variable (use its level .l)");
   }
   if (expr.kind == ExprKind::Dollar) expr.hasVariable = expr.args[0]->hasVariable;
+  if (expr.kind == ExprKind::Call && expr.hasVariable) checkCallOfVariables(expr);
   bool logical =
       expr.kind == ExprKind::Not || (expr.kind == ExprKind::Binary && expr.binary != BinaryOp::Pow);
   if (logical && expr.hasVariable) {

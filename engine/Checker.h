@@ -25,6 +25,7 @@ class Checker {
   void checkExpr(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
   void checkIndex(Expr& expr, Symbol& symbol);
+  void checkCallOfVariables(const Expr& expr) const;
   void resolveAttr(Expr& expr, Context context, bool isTarget);
   Symbol* lookup(const std::string& name, SourcePos pos) const;
   Symbol* controlSet(IndexArg& arg);  // resolves and pushes; caller pops

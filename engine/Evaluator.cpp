@@ -191,6 +191,76 @@ double applyFunction(Function f, const std::vector<double>& args, SourcePos pos)
       for (double v : args) r = f == Function::Min ? std::min(r, v) : std::max(r, v);
       return r;
     }
+    case Function::Log2:
+      if (x <= 0) domainError("log2", "argument is not positive");
+      return std::log2(x);
+    case Function::Tan:
+      return checked(std::tan(x), pos, "tan");
+    case Function::ArcSin:
+      if (x < -1 || x > 1) domainError("arcsin", "argument is outside [-1, 1]");
+      return std::asin(x);
+    case Function::ArcCos:
+      if (x < -1 || x > 1) domainError("arccos", "argument is outside [-1, 1]");
+      return std::acos(x);
+    case Function::ArcTan:
+      return std::atan(x);
+    case Function::ArcTan2:
+      return std::atan2(x, args[1]);
+    case Function::Sinh:
+      return std::sinh(x);
+    case Function::Cosh:
+      return std::cosh(x);
+    case Function::Tanh:
+      return std::tanh(x);
+    case Function::Mod:
+      if (args[1] == 0) {
+        throw ExecError{pos, "mod(" + formatNumber(x) + ", 0) is a division by zero"};
+      }
+      return checked(std::fmod(x, args[1]), pos, "mod");
+    case Function::Round: {
+      // round(x, n): to n decimals (negative n: to tens, hundreds, ...); halves away from zero.
+      double n = args.size() > 1 ? args[1] : 0;
+      if (n != std::round(n) || std::fabs(n) > 300) {
+        throw ExecError{pos, "round(" + formatNumber(x) + ", " + formatNumber(n) +
+                                 "): the number of decimals must be a whole number"};
+      }
+      double scale = std::pow(10.0, n);
+      return std::isfinite(x * scale) ? std::round(x * scale) / scale : x;
+    }
+    case Function::Trunc:
+      return std::trunc(x);
+    case Function::Floor:
+      return std::floor(x);
+    case Function::Ceil:
+      return std::ceil(x);
+    case Function::Sign:
+      return x > 0 ? 1 : (x < 0 ? -1 : 0);
+    case Function::RPower:
+    case Function::VcPower:
+      return applyBinary(BinaryOp::Pow, x, args[1], pos);
+    case Function::CvPower:
+      return applyBinary(BinaryOp::Pow, x, args[1], pos);
+    case Function::SignPower:
+      if (args[1] <= 0) {
+        throw ExecError{pos, "signPower(" + formatNumber(x) + ", " + formatNumber(args[1]) +
+                                 "): the exponent must be positive"};
+      }
+      return (x < 0 ? -1 : 1) * std::pow(std::fabs(x), args[1]);
+    case Function::Errorf:
+      return 0.5 * std::erfc(-x / std::sqrt(2.0));
+    case Function::Gamma:
+      if (x <= 0 && x == std::floor(x))
+        domainError("gamma", "argument is zero or a negative whole number");
+      return checked(std::tgamma(x), pos, "gamma");
+    case Function::LogGamma:
+      if (x <= 0) domainError("logGamma", "argument is not positive");
+      return std::lgamma(x);
+    case Function::Div:
+      return divide(x, args[1], pos);
+    case Function::Uniform:
+    case Function::Normal:
+    case Function::IfThen:
+      break;  // evaluate() draws and chooses
   }
   return 0;
 }
@@ -226,6 +296,31 @@ double evaluateReduce(const Expr& expr, Env& env) {
   }
   slot = -1;
   return checked(acc, expr.pos, "a sum of infinite terms");
+}
+
+// The label a sameas() argument stands for: a set's current element, or a quoted label (-1
+// when no set holds it).
+int labelOf(const IndexArg& arg, const Env& env) {
+  if (arg.isLabel) return env.symbols.labels().find(arg.name);
+  int p = env.position[static_cast<std::size_t>(arg.set->id)];
+  return arg.set->root()->elements[static_cast<std::size_t>(p)];
+}
+
+double draw(const Expr& expr, Env& env) {
+  double a = evaluate(*expr.args[0], env);
+  double b = evaluate(*expr.args[1], env);
+  if (expr.function == Function::Uniform) {
+    if (a > b) {
+      throw ExecError{expr.pos, "uniform(" + formatNumber(a) + ", " + formatNumber(b) +
+                                    "): the lower end is above the upper end"};
+    }
+    return a + (b - a) * std::uniform_real_distribution<double>(0.0, 1.0)(env.random);
+  }
+  if (b < 0) {
+    throw ExecError{expr.pos, "normal(" + formatNumber(a) + ", " + formatNumber(b) +
+                                  "): the standard deviation is negative"};
+  }
+  return a + b * std::normal_distribution<double>(0.0, 1.0)(env.random);
 }
 
 }  // namespace
@@ -265,6 +360,12 @@ double evaluate(const Expr& expr, Env& env) {
     case ExprKind::Not:
       return evaluate(*expr.args[0], env) == 0 ? 1 : 0;
     case ExprKind::Call: {
+      if (expr.function == Function::IfThen) {
+        return evaluate(*expr.args[evaluate(*expr.args[0], env) != 0 ? 1 : 2], env);
+      }
+      if (expr.function == Function::Uniform || expr.function == Function::Normal) {
+        return draw(expr, env);
+      }
       std::vector<double> args;
       args.reserve(expr.args.size());
       for (const auto& a : expr.args) args.push_back(evaluate(*a, env));
@@ -278,6 +379,9 @@ double evaluate(const Expr& expr, Env& env) {
       return static_cast<double>(expr.symbol->root()->elements.size());
     case ExprKind::Ord:
       return env.position[static_cast<std::size_t>(expr.symbol->id)] + 1;
+    case ExprKind::SameAs:
+      return labelOf(expr.index[0], env) == labelOf(expr.index[1], env) &&
+             labelOf(expr.index[0], env) >= 0;
   }
   return 0;
 }

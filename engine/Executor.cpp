@@ -29,6 +29,11 @@ std::string Executor::where(const Stmt& stmt) const {
 }
 
 void Executor::run() {
+  if (program_.usesRandom) {
+    listing_.line("Note: uniform() and normal() draw from this engine's own generator (seed " +
+                  std::to_string(Env::kDefaultSeed) +
+                  " unless 'option seed' sets it); the numbers differ from GAMS's sequence.");
+  }
   for (const auto& stmt : program_.statements) execute(*stmt);
 }
 
@@ -235,6 +240,7 @@ void Executor::option(const Stmt& stmt) {
     if (o.key == "nlp") requestedSolver_ = upper(o.value);
     if (o.key == "iterlim") iterationLimit_ = o.number;
     if (o.key == "reslim") timeLimit_ = o.number;
+    if (o.key == "seed") env_.random.seed(static_cast<std::uint64_t>(std::fabs(o.number)));
   }
 }
 

@@ -64,6 +64,7 @@ class Parser {
   std::unique_ptr<Expr> parsePrimary();
   std::unique_ptr<Expr> parseReference(const Token& name);
   std::unique_ptr<Expr> parseCall(const Token& name);
+  IndexArg parseSetOrLabel();
   std::unique_ptr<Expr> parseReduce(const Token& name);
 
   // Tokens

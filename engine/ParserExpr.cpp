@@ -235,12 +235,77 @@ std::unique_ptr<Expr> Parser::parseReduce(const Token& name) {
   return e;
 }
 
+namespace {
+
+struct FunctionInfo {
+  Function function;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+};
+
+const std::map<std::string, FunctionInfo>& functionTable() {
+  constexpr std::size_t kMany = 1000;
+  static const std::map<std::string, FunctionInfo> functions = {
+      {"sqr", {Function::Sqr, 1, 1}},
+      {"sqrt", {Function::Sqrt, 1, 1}},
+      {"abs", {Function::Abs, 1, 1}},
+      {"exp", {Function::Exp, 1, 1}},
+      {"log", {Function::Log, 1, 1}},
+      {"ln", {Function::Log, 1, 1}},
+      {"log10", {Function::Log10, 1, 1}},
+      {"log2", {Function::Log2, 1, 1}},
+      {"power", {Function::Power, 2, 2}},
+      {"min", {Function::Min, 2, kMany}},
+      {"max", {Function::Max, 2, kMany}},
+      {"sin", {Function::Sin, 1, 1}},
+      {"cos", {Function::Cos, 1, 1}},
+      {"tan", {Function::Tan, 1, 1}},
+      {"arcsin", {Function::ArcSin, 1, 1}},
+      {"arccos", {Function::ArcCos, 1, 1}},
+      {"arctan", {Function::ArcTan, 1, 1}},
+      {"arctan2", {Function::ArcTan2, 2, 2}},
+      {"sinh", {Function::Sinh, 1, 1}},
+      {"cosh", {Function::Cosh, 1, 1}},
+      {"tanh", {Function::Tanh, 1, 1}},
+      {"mod", {Function::Mod, 2, 2}},
+      {"round", {Function::Round, 1, 2}},
+      {"trunc", {Function::Trunc, 1, 1}},
+      {"floor", {Function::Floor, 1, 1}},
+      {"ceil", {Function::Ceil, 1, 1}},
+      {"sign", {Function::Sign, 1, 1}},
+      {"rpower", {Function::RPower, 2, 2}},
+      {"cvpower", {Function::CvPower, 2, 2}},
+      {"vcpower", {Function::VcPower, 2, 2}},
+      {"signpower", {Function::SignPower, 2, 2}},
+      {"errorf", {Function::Errorf, 1, 1}},
+      {"gamma", {Function::Gamma, 1, 1}},
+      {"loggamma", {Function::LogGamma, 1, 1}},
+      {"uniform", {Function::Uniform, 2, 2}},
+      {"normal", {Function::Normal, 2, 2}},
+      {"ifthen", {Function::IfThen, 3, 3}},
+      {"div", {Function::Div, 2, 2}}};
+  return functions;
+}
+
+}  // namespace
+
+IndexArg Parser::parseSetOrLabel() {
+  IndexArg arg;
+  const Token& t = peek();
+  arg.pos = t.pos;
+  if (t.kind == TokenKind::String) {
+    arg.isLabel = true;
+    arg.name = t.text;
+  } else if (t.kind == TokenKind::Ident) {
+    arg.name = t.lower;
+  } else {
+    failAt(t, "a set name or a quoted label");
+  }
+  advance();
+  return arg;
+}
+
 std::unique_ptr<Expr> Parser::parseCall(const Token& name) {
-  static const std::map<std::string, Function> functions = {
-      {"sqr", Function::Sqr},     {"sqrt", Function::Sqrt}, {"abs", Function::Abs},
-      {"exp", Function::Exp},     {"log", Function::Log},   {"log10", Function::Log10},
-      {"power", Function::Power}, {"min", Function::Min},   {"max", Function::Max},
-      {"sin", Function::Sin},     {"cos", Function::Cos}};
   expect(TokenKind::LParen, "'('");
   if (name.lower == "card" || name.lower == "ord") {
     auto e = makeExpr(name.lower == "card" ? ExprKind::Card : ExprKind::Ord, name.pos);
@@ -253,22 +318,33 @@ std::unique_ptr<Expr> Parser::parseCall(const Token& name) {
     expect(TokenKind::RParen, "')'");
     return e;
   }
-  auto found = functions.find(name.lower);
-  if (found == functions.end()) {
+  if (name.lower == "sameas") {
+    auto e = makeExpr(ExprKind::SameAs, name.pos);
+    e->name = name.lower;
+    e->index.push_back(parseSetOrLabel());
+    expect(TokenKind::Comma, "','");
+    e->index.push_back(parseSetOrLabel());
+    expect(TokenKind::RParen, "')'");
+    return e;
+  }
+  auto found = functionTable().find(name.lower);
+  if (found == functionTable().end()) {
     fail(name.pos, "unknown symbol or function '" + name.text + "'");
   }
   auto e = makeExpr(ExprKind::Call, name.pos);
-  e->function = found->second;
+  e->function = found->second.function;
   e->name = name.lower;
   do {
     e->args.push_back(parseExpr());
   } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen, "')'");
   std::size_t n = e->args.size();
-  bool ok = (e->function == Function::Min || e->function == Function::Max) ? n >= 2
-            : e->function == Function::Power                               ? n == 2
-                                                                           : n == 1;
-  if (!ok) fail(name.pos, "wrong number of arguments for '" + name.text + "'");
+  if (n < found->second.minArgs || n > found->second.maxArgs) {
+    fail(name.pos, "wrong number of arguments for '" + name.text + "'");
+  }
+  if (e->function == Function::Uniform || e->function == Function::Normal) {
+    program_.usesRandom = true;
+  }
   e->depth = childDepth(*e) + 1;
   return e;
 }

@@ -17,6 +17,7 @@ struct Program {
   SymbolTable symbols;
   std::vector<std::unique_ptr<Stmt>> statements;
   std::vector<Diagnostic> errors;  // compilation errors, in source order
+  bool usesRandom = false;         // uniform() or normal() appear
 };
 
 // What a solve does with a model type: "" for nlp, how the type was relaxed or taken as an

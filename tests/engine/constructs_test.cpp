@@ -104,6 +104,20 @@ const ConstructCase kConstructs[] = {
      "v = %modelStat.locallyOptimal% + 10 * %solveStat.normalCompletion%;\n"
      "put v:0:0 /;",
      "12\n"},
+    {"RoundingAndRemainders",
+     "put round(2.5):0:0 ' ' round(-2.5):0:0 ' ' round(3.14159, 2):0:2 ' ' round(1234, -2):0:0 "
+     "' ' floor(-1.5):0:0 ' ' ceil(1.2):0:0 ' ' sign(-3):0:0 ' ' sign(0):0:0 ' ' mod(7, 3):0:0 "
+     "' ' mod(-7, 3):0:0 ' ' trunc(-1.7):0:0 /;",
+     "3 -3 3.14 1200 -2 2 -1 0 1 -1 -1\n"},
+    {"TranscendentalFunctions",
+     "put (4 * arctan(1)):0:5 ' ' tanh(0):0:1 ' ' errorf(0):0:2 ' ' errorf(1.96):0:4 ' ' "
+     "gamma(5):0:0 ' ' logGamma(1):0:1 ' ' rPower(2, 0.5):0:5 ' ' signPower(-2, 2):0:0 ' ' "
+     "cvPower(2, 3):0:0 ' ' ifThen(v > 0, 1, 2):0:0 ' ' log2(8):0:0 ' ' arctan2(1, 1):0:4 /;",
+     "3.14159 0.0 0.50 0.9750 24 0.0 1.41421 -4 8 2 3 0.7854\n"},
+    {"SameAsOverSetsAndLabels",
+     "Set k / a, b, c /;\nAlias (k, kk);\nloop(k, put sameas(k, 'b'):0:0;);\n"
+     "v = sum((k), sum(kk$sameas(k, kk), 1)) + sum(k$sameas(k, 'zz'), 10);\nput ' ' v:0:0 /;",
+     "010 3\n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
@@ -142,6 +156,29 @@ TEST(Constructs, ListingNumbersTheSource) {
   ASSERT_EQ(result.exitCode, kExitNormal);
   EXPECT_NE(result.listing.find("     1  Scalar a;\n     2  a = 1;\n"), std::string::npos)
       << result.listing;
+}
+
+TEST(Constructs, UniformAndNormalDrawFromTheEnginesSeededGenerator) {
+  const std::string model =
+      "Set k / 1 * 200 /;\nParameter u(k), n(k);\n%SEED%u(k) = uniform(2, 3);\n"
+      "n(k) = normal(10, 2);\nScalar lo, hi, mean;\nlo = smin(k, u(k));\nhi = smax(k, u(k));\n"
+      "mean = sum(k, n(k)) / card(k);\nFile o / 'o.txt' /;\nput o lo:0:6 ' ' hi:0:6 ' ' "
+      "mean:0:6 ' ' u('1'):0:12 /;\n";
+  auto run = [&](const std::string& seed) {
+    std::string text = model;
+    text.replace(text.find("%SEED%"), 6, seed);
+    return runText(text);
+  };
+  EngineResult first = run("");
+  ASSERT_EQ(first.exitCode, kExitNormal) << first.error;
+  std::vector<double> v = numbers(putText(first, "o.txt"));
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_GE(v[0], 2);
+  EXPECT_LE(v[1], 3);
+  EXPECT_NEAR(v[2], 10, 0.6);  // 4 standard errors of the mean
+  EXPECT_NE(first.listing.find("the numbers differ from GAMS's sequence"), std::string::npos);
+  EXPECT_EQ(putText(run(""), "o.txt"), putText(first, "o.txt"));
+  EXPECT_NE(putText(run("option seed = 77;\n"), "o.txt"), putText(first, "o.txt"));
 }
 
 }  // namespace
