@@ -145,6 +145,23 @@ TapeBuilder::Built TapeBuilder::call(const Expr& expr) {
     }
     return {tape_.unary(TapeOp::PowInt, visit(*expr.args[0]).node, n), 0};
   }
+  if (expr.function == Function::IfThen) {  // a condition without variables picks a branch
+    return visit(*expr.args[evaluate(*expr.args[0], env_) != 0 ? 1 : 2]);
+  }
+  if (expr.function == Function::RPower || expr.function == Function::VcPower ||
+      expr.function == Function::CvPower) {
+    Built base = visit(*expr.args[0]);
+    Built exponent = visit(*expr.args[1]);
+    if (exponent.node < 0) return {tape_.unary(TapeOp::PowC, base.node, exponent.value), 0};
+    return {tape_.binary(TapeOp::Pow, node(base), exponent.node), 0};
+  }
+  if (expr.function == Function::SignPower) {
+    double c = evaluate(*expr.args[1], env_);
+    if (c <= 0)
+      throw ExecError{expr.pos,
+                      "signPower(x, " + formatNumber(c) + "): the exponent must be positive"};
+    return {tape_.unary(TapeOp::SignPow, visit(*expr.args[0]).node, c), 0};
+  }
   TapeOp op = TapeOp::Sqr;
   switch (expr.function) {
     case Function::Sqr:
@@ -171,8 +188,18 @@ TapeBuilder::Built TapeBuilder::call(const Expr& expr) {
     case Function::Cos:
       op = TapeOp::Cos;
       break;
-    default:
+    case Function::ArcTan:
+      op = TapeOp::Atan;
       break;
+    case Function::Tanh:
+      op = TapeOp::Tanh;
+      break;
+    case Function::Errorf:
+      op = TapeOp::Erf;
+      break;
+    default:
+      // The checker lets no other function of a variable through.
+      throw ExecError{expr.pos, "function '" + expr.name + "' of a variable is not supported"};
   }
   return {tape_.unary(op, visit(*expr.args[0]).node), 0};
 }
