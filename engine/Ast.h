@@ -127,7 +127,20 @@ struct Expr {
   std::unique_ptr<Expr> condition;  // Reduce: domain condition
 };
 
-enum class StmtKind { Assign, EquationDef, Loop, Abort, Display, Option, Solve, Put };
+enum class StmtKind {
+  Assign,
+  EquationDef,
+  Loop,
+  Abort,
+  Display,
+  Option,
+  Solve,
+  Put,
+  If,
+  While,
+  For,
+  Repeat
+};
 
 struct PutItem {
   enum class Kind { Value, Text, Label, NewLine } kind = Kind::Value;
@@ -159,7 +172,13 @@ struct Stmt {
   Symbol* symbol = nullptr;  // EquationDef: the equation; Solve: the model; Put: the file
   IndexArg domain;           // EquationDef, Loop: the controlled set (Loop: always set)
   bool hasDomain = false;
-  std::vector<std::unique_ptr<Stmt>> body;   // Loop
+  std::vector<std::unique_ptr<Stmt>> body;  // Loop, While, For, Repeat; If: the else branch
+  // If: each condition with its branch (if, then every elseif).
+  std::vector<std::unique_ptr<Expr>> conditions;
+  std::vector<std::vector<std::unique_ptr<Stmt>>> branches;
+  // For: target (a scalar) runs from value to rhs, step lhs (null: 1); While: condition;
+  // Repeat: condition ends the loop ("until").
+  bool downTo = false;
   std::string text;                          // Abort
   std::vector<std::unique_ptr<Expr>> items;  // Display: references
   std::vector<std::string> texts;            // Display: quoted texts

@@ -115,6 +115,29 @@ void Checker::checkStatement(Stmt& stmt) {
     case StmtKind::Abort:
       if (stmt.condition) checkExpr(*stmt.condition, {});
       break;
+    case StmtKind::If:
+      for (auto& condition : stmt.conditions) checkExpr(*condition, {});
+      for (auto& branch : stmt.branches) checkBody(branch);
+      checkBody(stmt.body);
+      break;
+    case StmtKind::While:
+    case StmtKind::Repeat:
+      checkExpr(*stmt.condition, {});
+      checkBody(stmt.body);
+      break;
+    case StmtKind::For: {
+      Expr& target = *stmt.target;
+      target.symbol = lookup(target.name, target.pos);
+      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->domain ||
+          !target.index.empty() || !target.attrName.empty()) {
+        fail(target.pos, "a for statement counts with a scalar parameter");
+      }
+      checkExpr(*stmt.value, {});
+      checkExpr(*stmt.rhs, {});
+      if (stmt.lhs) checkExpr(*stmt.lhs, {});
+      checkBody(stmt.body);
+      break;
+    }
     case StmtKind::Display:
       for (auto& item : stmt.items) {
         if (!item) continue;

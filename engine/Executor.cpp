@@ -62,6 +62,49 @@ void Executor::execute(const Stmt& stmt) {
     case StmtKind::Put:
       put(stmt);
       break;
+    case StmtKind::If:
+      branch(stmt);
+      break;
+    case StmtKind::While:
+      while (evaluate(*stmt.condition, env_) != 0) {
+        for (const auto& inner : stmt.body) execute(*inner);
+      }
+      break;
+    case StmtKind::Repeat:
+      do {
+        for (const auto& inner : stmt.body) execute(*inner);
+      } while (evaluate(*stmt.condition, env_) == 0);
+      break;
+    case StmtKind::For:
+      countedLoop(stmt);
+      break;
+  }
+}
+
+void Executor::branch(const Stmt& stmt) {
+  for (std::size_t k = 0; k < stmt.conditions.size(); ++k) {
+    if (evaluate(*stmt.conditions[k], env_) == 0) continue;
+    for (const auto& inner : stmt.branches[k]) execute(*inner);
+    return;
+  }
+  for (const auto& inner : stmt.body) execute(*inner);
+}
+
+void Executor::countedLoop(const Stmt& stmt) {
+  double from = evaluate(*stmt.value, env_);
+  double to = evaluate(*stmt.rhs, env_);
+  double by = stmt.lhs ? evaluate(*stmt.lhs, env_) : 1;
+  if (!(by > 0) || !std::isfinite(from) || !std::isfinite(to)) {
+    throw ExecError{stmt.pos, "a for statement needs finite ends and a positive step (from " +
+                                  formatNumber(from) + " to " + formatNumber(to) + " by " +
+                                  formatNumber(by) + ")"};
+  }
+  // The count is fixed when the loop starts; the body may change the scalar, not the count.
+  double count = std::floor((stmt.downTo ? from - to : to - from) / by + 1e-12) + 1;
+  double& value = stmt.target->symbol->values[0];
+  for (double k = 0; k < count; ++k) {
+    value = stmt.downTo ? from - k * by : from + k * by;
+    for (const auto& inner : stmt.body) execute(*inner);
   }
 }
 

@@ -34,6 +34,8 @@ class Executor {
   void assign(const Stmt& stmt);
   void assignOne(const Stmt& stmt);
   void loop(const Stmt& stmt);
+  void branch(const Stmt& stmt);
+  void countedLoop(const Stmt& stmt);
   void abort(const Stmt& stmt);
   void display(const Stmt& stmt);
   void option(const Stmt& stmt);

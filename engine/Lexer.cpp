@@ -109,6 +109,17 @@ class LineLexer {
       error(b, "malformed number '" + t.text + "'");
     }
     if (i_ < line_.size() && isIdentStart(line_[i_])) {
+      // Digits followed by letters ("2a", "1990q1") are a label, as in data lists.
+      bool digitsOnly = true;
+      for (char c : t.text) digitsOnly = digitsOnly && isDigit(c);
+      if (digitsOnly) {
+        while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
+        t.kind = TokenKind::Ident;
+        t.text = std::string(line_.substr(b, i_ - b));
+        t.lower = toLower(t.text);
+        out_.tokens.push_back(std::move(t));
+        return;
+      }
       error(i_, "a number runs into a name: '" + t.text + line_[i_] + "'");
       while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
     }
@@ -176,7 +187,8 @@ class LineLexer {
       case '$':
         return emit(TokenKind::Dollar, 1);
       case ':':
-        return emit(TokenKind::Colon, 1);
+        // ":=" assigns like "=".
+        return next('=') ? emit(TokenKind::Equal, 2) : emit(TokenKind::Colon, 1);
       case '*':
         return next('*') ? emit(TokenKind::StarStar, 2) : emit(TokenKind::Star, 1);
       case '.':

@@ -29,7 +29,7 @@ bool isReservedWord(const std::string& lower) {
       "ge",       "inf",       "pi",       "using",    "minimizing", "maximizing", "all",
       "sqr",      "sqrt",      "abs",      "exp",      "log",        "log10",      "power",
       "min",      "max",       "sin",      "cos",      "if",         "else",       "while",
-      "for",      "repeat"};
+      "for",      "repeat",    "elseif",   "until"};
   return words.count(lower) != 0;
 }
 
@@ -116,8 +116,15 @@ std::unique_ptr<Stmt> Parser::parseStatement(bool insideLoop) {
   } else if (word == "put" || word == "putclose") {
     bool close = word == "putclose";
     stmt = parsePut(advance(), close);
-  } else if (word == "if" || word == "while" || word == "for" || word == "repeat" ||
-             word == "table" || word == "execute" || word == "execute_unload" || word == "binary" ||
+  } else if (word == "if") {
+    stmt = parseIf(advance());
+  } else if (word == "while") {
+    stmt = parseWhile(advance());
+  } else if (word == "for") {
+    stmt = parseFor(advance());
+  } else if (word == "repeat") {
+    stmt = parseRepeat(advance());
+  } else if (word == "table" || word == "execute" || word == "execute_unload" || word == "binary" ||
              word == "integer" || word == "acronym" || word == "singleton") {
     fail(first.pos, "'" + first.text + "' is not supported by this engine");
   } else {
@@ -211,6 +218,100 @@ std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {
     if (!at(TokenKind::RParen)) expect(TokenKind::Semicolon, "';' or ')'");
   }
   advance();
+  return stmt;
+}
+
+void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body,
+                       std::initializer_list<const char*> stops) {
+  auto atStop = [&] {
+    if (at(TokenKind::RParen)) return true;
+    for (const char* w : stops) {
+      if (atWord(w)) return true;
+    }
+    return false;
+  };
+  while (!atStop()) {
+    if (accept(TokenKind::Semicolon)) continue;
+    if (at(TokenKind::End)) failAt(peek(), "')' closing the statement");
+    std::unique_ptr<Stmt> inner = parseStatement(true);
+    if (inner) body.push_back(std::move(inner));
+    if (!atStop()) expect(TokenKind::Semicolon, "';' or ')'");
+  }
+}
+
+std::unique_ptr<Stmt> Parser::parseIf(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::If;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  stmt->conditions.push_back(parseExpr());
+  expect(TokenKind::Comma, "','");
+  stmt->branches.emplace_back();
+  parseBody(stmt->branches.back(), {"elseif", "else"});
+  while (atWord("elseif")) {
+    advance();
+    stmt->conditions.push_back(parseExpr());
+    expect(TokenKind::Comma, "','");
+    stmt->branches.emplace_back();
+    parseBody(stmt->branches.back(), {"elseif", "else"});
+  }
+  if (atWord("else")) {
+    advance();
+    parseBody(stmt->body, {});
+  }
+  expect(TokenKind::RParen, "')' closing the if statement");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseWhile(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::While;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  stmt->condition = parseExpr();
+  expect(TokenKind::Comma, "','");
+  parseBody(stmt->body, {});
+  expect(TokenKind::RParen, "')'");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseRepeat(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::Repeat;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  parseBody(stmt->body, {"until"});
+  if (!atWord("until")) failAt(peek(), "'until'");
+  advance();
+  stmt->condition = parseExpr();
+  accept(TokenKind::Semicolon);
+  expect(TokenKind::RParen, "')'");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseFor(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::For;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  const Token& name = expectName("a scalar to count with");
+  stmt->target = parseReference(name);
+  if (!accept(TokenKind::Equal)) failAt(peek(), "'='");
+  stmt->value = parseExpr();
+  if (atWord("downto")) {
+    stmt->downTo = true;
+  } else if (!atWord("to")) {
+    failAt(peek(), "'to' or 'downto'");
+  }
+  advance();
+  stmt->rhs = parseExpr();
+  if (atWord("by")) {
+    advance();
+    stmt->lhs = parseExpr();
+  }
+  expect(TokenKind::Comma, "','");
+  parseBody(stmt->body, {});
+  expect(TokenKind::RParen, "')'");
   return stmt;
 }
 

@@ -2,6 +2,7 @@
 // Recursive-descent parser over the tokens of one model file (grammar: Token.h). Declarations
 // enter the symbol table with their data as they are parsed; executable statements go through
 // the checker, so names are resolved in declaration order as the language requires.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ class Parser {
   std::unique_ptr<Stmt> parseAssignOrEquation();
   std::unique_ptr<Stmt> parseEquationDef(Symbol* equation, const Token& name);
   std::unique_ptr<Stmt> parseLoop(const Token& keyword);
+  std::unique_ptr<Stmt> parseIf(const Token& keyword);
+  std::unique_ptr<Stmt> parseWhile(const Token& keyword);
+  std::unique_ptr<Stmt> parseFor(const Token& keyword);
+  std::unique_ptr<Stmt> parseRepeat(const Token& keyword);
+  // Statements up to one of the words (or ")"), each ended by ";"; the stop is not consumed.
+  void parseBody(std::vector<std::unique_ptr<Stmt>>& body,
+                 std::initializer_list<const char*> stops);
   std::unique_ptr<Stmt> parseAbort(const Token& keyword);
   std::unique_ptr<Stmt> parseDisplay(const Token& keyword);
   std::unique_ptr<Stmt> parseOption(const Token& keyword);

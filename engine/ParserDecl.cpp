@@ -121,9 +121,23 @@ void Parser::declareSets() {
 }
 
 std::string Parser::parseLabel(const Token& token) {
-  if (token.kind == TokenKind::Ident || token.kind == TokenKind::String) return token.text;
-  if (token.kind == TokenKind::Number && allDigits(token.text)) return token.text;
-  failAt(token, "a label");
+  if (token.kind == TokenKind::String) return token.text;
+  if (token.kind != TokenKind::Ident &&
+      !(token.kind == TokenKind::Number && allDigits(token.text))) {
+    failAt(token, "a label");
+  }
+  // "x-y", "1990-01", "a+b": parts written together, without blanks, are one label.
+  std::string label = token.text;
+  std::size_t end = token.offset + token.text.size();
+  while ((at(TokenKind::Minus) || at(TokenKind::Plus)) && peek().offset == end &&
+         (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::Number) &&
+         peek(1).offset == end + 1 && peek(1).pos.line == token.pos.line) {
+    label += advance().text;
+    const Token& part = advance();
+    label += part.text;
+    end = part.offset + part.text.size();
+  }
+  return label;
 }
 
 void Parser::parseSetElements(Symbol& set) {
@@ -133,6 +147,27 @@ void Parser::parseSetElements(Symbol& set) {
     if (accept(TokenKind::Star)) {
       const Token& lastToken = advance();
       std::string last = parseLabel(lastToken);
+      if (label.size() == 1 && last.size() == 1 &&
+          std::isalpha(static_cast<unsigned char>(label[0])) &&
+          std::isalpha(static_cast<unsigned char>(last[0]))) {
+        // "a * e": a range of letters.
+        char from = label[0];
+        char to = last[0];
+        if (std::islower(static_cast<unsigned char>(from)) !=
+                std::islower(static_cast<unsigned char>(to)) ||
+            from > to) {
+          fail(first.pos, "label range '" + label + " * " + last + "' needs two letters in order");
+        }
+        for (char c = from; c <= to; ++c) {
+          if (!addElement(set, program_.symbols.labels().intern(std::string(1, c)))) {
+            fail(first.pos,
+                 "duplicate element '" + std::string(1, c) + "' in set '" + set.name + "'");
+          }
+        }
+        if (at(TokenKind::String) && peek().pos.line == first.pos.line) advance();
+        accept(TokenKind::Comma);
+        continue;
+      }
       std::string p1, d1, p2, d2;
       splitNumberedLabel(label, p1, d1);
       splitNumberedLabel(last, p2, d2);

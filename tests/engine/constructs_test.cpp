@@ -118,6 +118,20 @@ const ConstructCase kConstructs[] = {
      "Set k / a, b, c /;\nAlias (k, kk);\nloop(k, put sameas(k, 'b'):0:0;);\n"
      "v = sum((k), sum(kk$sameas(k, kk), 1)) + sum(k$sameas(k, 'zz'), 10);\nput ' ' v:0:0 /;",
      "010 3\n"},
+    {"IfElseIfElse",
+     "v = 5;\nif (v > 10, put 'big';\nelseif v > 3, put 'mid'; v = 0;\nelse put 'small';\n);\n"
+     "if (v = 0, put ' zero';);\nput /;",
+     "mid zero\n"},
+    {"WhileRepeatAndFor",
+     "while (v < 4, v = v + 1.5;);\nput v:0:1 ' ';\nScalar k, acc;\n"
+     "for (k = 1 to 9 by 2, acc = acc + k;);\nfor (k = 3 downto 1, acc = acc * 10 + k;);\n"
+     "repeat (v = v - 1; until v < 0;);\nput acc:0:0 ' ' v:0:1 /;",
+     "4.5 25321 -0.5\n"},
+    {"ColonEqualsAssigns", "v := 3;\nput v:0:0 /;", "3\n"},
+    {"LabelsWithDashesDigitsAndLetterRanges",
+     "Set t / 1990-01, 2a, x-y, b1 * b3, c * e /;\nParameter p(t) / 1990-01 1, 2a 2, x-y -3 /;\n"
+     "loop(t, put t.tl:0 ' ';);\nv = sum(t, p(t)) + p('x-y');\nput v:0:0 /;",
+     "1990-01 2a x-y b1 b2 b3 c d e -3\n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
