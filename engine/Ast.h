@@ -101,6 +101,8 @@ struct IndexArg {
   SourcePos pos;
   Symbol* set = nullptr;  // resolved controlling set (or alias)
   int position = -1;      // resolved label position in the domain
+  int lag = 0;            // i+1: 1, i-2: -2 (a lead or lag over the set's order)
+  bool circular = false;  // i++1, i--1: wraps around the set
 };
 
 struct Expr {

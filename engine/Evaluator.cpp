@@ -31,7 +31,13 @@ std::string Env::loopElements() const {
 
 int referencePosition(const Expr& ref, const Env& env) {
   if (ref.index.empty() || !ref.symbol->domain) return 0;
-  return env.positionOf(ref.index[0]);
+  const IndexArg& arg = ref.index[0];
+  int p = env.positionOf(arg);
+  if (arg.lag == 0) return p;
+  int n = static_cast<int>(ref.symbol->domain->elements.size());
+  p += arg.lag;
+  if (arg.circular) return n == 0 ? -1 : ((p % n) + n) % n;
+  return p >= 0 && p < n ? p : -1;
 }
 
 double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAttr,
@@ -329,9 +335,12 @@ double evaluate(const Expr& expr, Env& env) {
   switch (expr.kind) {
     case ExprKind::Number:
       return expr.number;
-    case ExprKind::Ref:
+    case ExprKind::Ref: {
+      int position = referencePosition(expr, env);
+      if (position < 0) return 0;  // a lead or lag past the set's end: no such element
       return readAttribute(*expr.symbol, expr.attr, expr.fileAttr,
-                           static_cast<std::size_t>(referencePosition(expr, env)));
+                           static_cast<std::size_t>(position));
+    }
     case ExprKind::Neg:
       return -evaluate(*expr.args[0], env);
     case ExprKind::Sum: {

@@ -36,7 +36,8 @@ struct Env {
   std::string loopElements() const;
 };
 
-// The scalar position a reference addresses (0 for a scalar symbol).
+// The scalar position a reference addresses (0 for a scalar symbol; -1 when a lead or lag
+// goes past the end of the set).
 int referencePosition(const Expr& ref, const Env& env);
 
 double evaluate(const Expr& expr, Env& env);

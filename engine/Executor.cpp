@@ -131,7 +131,9 @@ void Executor::assignOne(const Stmt& stmt) {
   double value = evaluate(*stmt.value, env_);
   const Expr& target = *stmt.target;
   Symbol& symbol = *target.symbol;
-  std::size_t position = static_cast<std::size_t>(referencePosition(target, env_));
+  int at = referencePosition(target, env_);
+  if (at < 0) return;  // a lead or lag past the set's end assigns nothing
+  std::size_t position = static_cast<std::size_t>(at);
   switch (symbol.kind) {
     case SymbolKind::Parameter:
       symbol.values[position] = value;

@@ -221,7 +221,7 @@ class LineLexer {
         case 'c':
         case 'b':
           error(i_, "equation type '" + std::string(line_.substr(i_, 3)) +
-                        "' is not supported (use =e=, =l= or =g=)");
+                        "' is not supported by this engine (use =e=, =l= or =g=)");
           i_ += 3;
           return;
         default:

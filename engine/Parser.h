@@ -73,6 +73,7 @@ class Parser {
   std::unique_ptr<Expr> parseReference(const Token& name);
   std::unique_ptr<Expr> parseCall(const Token& name);
   IndexArg parseSetOrLabel();
+  void parseLag(IndexArg& arg);
   std::unique_ptr<Expr> parseReduce(const Token& name);
 
   // Tokens

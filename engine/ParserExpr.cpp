@@ -1,5 +1,6 @@
 // Expressions. Chains of "+ -" and "* /" become one node each, so that a very long statement
 // makes a wide tree, not a deep one; everything that nests goes through a depth guard.
+#include <cmath>
 #include <map>
 
 #include "engine/Parser.h"
@@ -289,6 +290,23 @@ const std::map<std::string, FunctionInfo>& functionTable() {
 
 }  // namespace
 
+// "i+1", "i-2", "i++1", "i--1": a whole number of places along the set's order.
+void Parser::parseLag(IndexArg& arg) {
+  bool minus = at(TokenKind::Minus);
+  advance();
+  if (at(minus ? TokenKind::Minus : TokenKind::Plus)) {
+    advance();
+    arg.circular = true;
+  }
+  const Token& n = peek();
+  if (n.kind != TokenKind::Number || n.number != std::floor(n.number) || n.number > 1e6) {
+    fail(n.pos, "a lead or lag must be a whole number (such as i+1); '" + n.text +
+                    "' as a lead or lag is not supported by this engine");
+  }
+  advance();
+  arg.lag = static_cast<int>(minus ? -n.number : n.number);
+}
+
 IndexArg Parser::parseSetOrLabel() {
   IndexArg arg;
   const Token& t = peek();
@@ -370,6 +388,7 @@ std::unique_ptr<Expr> Parser::parseReference(const Token& name) {
       failAt(index, "a set name or a quoted label");
     }
     advance();
+    if (!arg.isLabel && (at(TokenKind::Plus) || at(TokenKind::Minus))) parseLag(arg);
     if (at(TokenKind::Comma)) fail(peek().pos, "one index is supported");
     expect(TokenKind::RParen, "')'");
     e->index.push_back(arg);

@@ -93,7 +93,7 @@ const ErrorCase kErrorCases[] = {
     {"UnsupportedOption", "option strictSingleton = 0;", 1, 7,
      "option 'strictSingleton' is not supported by this engine"},
     {"UnsupportedRelation", "Variable x, z;\nEquation e;\ne.. z =n= x;", 3, 6,
-     "equation type '=n=' is not supported (use =e=, =l= or =g=)"},
+     "equation type '=n=' is not supported by this engine (use =e=, =l= or =g=)"},
     {"ComparisonOfVariables", "Variable x, z;\nEquation e;\ne.. z =e= (x > 1);", 3, 13,
      "comparisons and logical operators of variables are not allowed in an NLP"},
     {"ConditionOnVariable", "Variable x, z;\nEquation e;\ne.. z =e= x$(x);", 3, 13,
@@ -105,6 +105,9 @@ const ErrorCase kErrorCases[] = {
     {"ReservedWordAsName", "Scalar sum;", 1, 7,
      "'sum' is a reserved word and cannot name a symbol"},
     {"NumberRunsIntoName", "Scalar s / 1.5abc /;", 1, 14, "a number runs into a name: '1.5a'"},
+    {"LagByAName", "Set t / 1 * 3 /;\nParameter p(t);\nScalar n / 1 /;\np(t) = p(t-n);", 4, 11,
+     "a lead or lag must be a whole number (such as i+1); 'n' as a lead or lag is not supported "
+     "by this engine"},
     {"ForCountsWithAScalar", "Set j / 1 /;\nParameter p(j);\nfor (p = 1 to 2, p(j) = 1;);", 3, 5,
      "a for statement counts with a scalar parameter"},
     {"IfNotClosed", "Scalar s;\nif (s > 1, s = 2;", 2, 17,

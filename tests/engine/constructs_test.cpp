@@ -132,6 +132,12 @@ const ConstructCase kConstructs[] = {
      "Set t / 1990-01, 2a, x-y, b1 * b3, c * e /;\nParameter p(t) / 1990-01 1, 2a 2, x-y -3 /;\n"
      "loop(t, put t.tl:0 ' ';);\nv = sum(t, p(t)) + p('x-y');\nput v:0:0 /;",
      "1990-01 2a x-y b1 b2 b3 c d e -3\n"},
+    {"LeadsAndLags",
+     "Set t / t1 * t4 /;\nParameter p(t), q(t);\np(t) = ord(t);\n"
+     "q(t) = p(t-1) + 10 * p(t++1);\nq(t+1)$(ord(t) = 4) = 99;\nq(t--2)$(ord(t) = 1) = q(t--2) + "
+     "0.5;\n"
+     "loop(t, put q(t):0:1 ' ';);\nput /;",
+     "20.0 31.0 42.5 13.0 \n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
