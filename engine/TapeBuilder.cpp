@@ -15,9 +15,12 @@ int TapeBuilder::column(Symbol* variable, int position) {
 TapeBuilder::Built TapeBuilder::visit(const Expr& expr) {
   if (!expr.hasVariable) return {-1, evaluate(expr, env_)};
   switch (expr.kind) {
-    case ExprKind::Ref:
+    case ExprKind::Ref: {
       if (expr.symbol == zeroed_) return {-1, 0};
-      return {tape_.variable(column(expr.symbol, referencePosition(expr, env_))), 0};
+      int position = referencePosition(expr, env_);
+      if (position < 0) return {-1, 0};  // a lead or lag past the set's end
+      return {tape_.variable(column(expr.symbol, position)), 0};
+    }
     case ExprKind::Neg: {
       Built a = visit(*expr.args[0]);
       if (a.node < 0) return {-1, -a.value};  // a zeroed variable
