@@ -64,6 +64,18 @@ const FormCase kForms[] = {
      "Variables z, x;\nx.lo = 1; x.up = 2; x.l = 1.5;\nEquation e;\ne.. z*x =e= 4;\n"
      "Model m / all /;\nsolve m using nlp minimizing z;\n",
      2, "", false},
+    {"LeastSquaresThroughArctan",
+     "Set i / 1 * 5 /;\nParameter x(i) / 1 0.1, 2 0.5, 3 1, 4 1.5, 5 2 /, y(i);\n"
+     "y(i) = arctan(2 * x(i));\nVariables b, z;\nb.l = 1;\nEquation e;\n"
+     "e.. z =e= sum(i, sqr(y(i) - arctan(b * x(i))));\nModel m / all /;\n"
+     "solve m using nlp minimizing z;\n",
+     0, "", true},
+    {"LeastSquaresThroughSignPower",
+     "Set i / 1 * 5 /;\nParameter x(i) / 1 0.1, 2 0.5, 3 1, 4 1.5, 5 2 /, y(i);\n"
+     "y(i) = 2 * signPower(x(i) - 1, 1.5);\nVariables b, z;\nb.l = 1;\nEquation e;\n"
+     "e.. z =e= sum(i, sqr(y(i) - b * signPower(x(i) - 1, 1.5)));\nModel m / all /;\n"
+     "solve m using nlp minimizing z;\n",
+     0, "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelFormTest, testing::ValuesIn(kForms),
