@@ -200,7 +200,7 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       }
       auto it = variableAttrs().find(a);
       if (it == variableAttrs().end()) {
-        fail(at, "variable attribute '." + a + "' is not supported");
+        fail(at, "variable attribute '." + a + "' is not supported by this engine");
       }
       if (it->second == Attr::Fixed && !isTarget) fail(at, "'.fx' can only be assigned");
       expr.attr = it->second;

@@ -169,7 +169,8 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
     stmt->domain.name = set.lower;
     stmt->domain.pos = set.pos;
     stmt->hasDomain = true;
-    if (at(TokenKind::Comma)) fail(peek().pos, "equations are indexed over one set only");
+    if (at(TokenKind::Comma))
+      fail(peek().pos, "equations over two or more sets are not supported by this engine");
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
@@ -196,7 +197,8 @@ void Parser::parseDomain(IndexArg& domain, std::unique_ptr<Expr>& condition) {
   domain.name = set.lower;
   domain.pos = set.pos;
   if (paren) {
-    if (at(TokenKind::Comma)) fail(peek().pos, "only one set can be controlled here");
+    if (at(TokenKind::Comma))
+      fail(peek().pos, "controlling two or more sets at once is not supported by this engine");
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) condition = parsePrimary();

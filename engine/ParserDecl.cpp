@@ -97,13 +97,16 @@ std::string Parser::optionalText() {
 
 Symbol* Parser::optionalDomain(const Token& name) {
   if (!accept(TokenKind::LParen)) return nullptr;
-  if (at(TokenKind::Star)) fail(peek().pos, "the universe '*' as a domain is not supported");
+  if (at(TokenKind::Star))
+    fail(peek().pos, "the universe '*' as a domain is not supported by this engine");
   const Token& set = expectName("a set name");
   Symbol* symbol = program_.symbols.find(set.lower);
   if (!symbol) fail(set.pos, "unknown symbol '" + set.text + "'");
   if (symbol->kind != SymbolKind::Set) fail(set.pos, "'" + set.text + "' is not a set");
   if (at(TokenKind::Comma)) {
-    fail(peek().pos, "'" + name.text + "' has more than one index; one set is supported");
+    fail(peek().pos, "'" + name.text +
+                         "' has more than one index; symbols over two or more sets are not "
+                         "supported by this engine");
   }
   expect(TokenKind::RParen, "')'");
   return symbol->root();

@@ -389,7 +389,8 @@ std::unique_ptr<Expr> Parser::parseReference(const Token& name) {
     }
     advance();
     if (!arg.isLabel && (at(TokenKind::Plus) || at(TokenKind::Minus))) parseLag(arg);
-    if (at(TokenKind::Comma)) fail(peek().pos, "one index is supported");
+    if (at(TokenKind::Comma))
+      fail(peek().pos, "references with two or more indices are not supported by this engine");
     expect(TokenKind::RParen, "')'");
     e->index.push_back(arg);
   }
