@@ -116,7 +116,7 @@ struct Expr {
   std::string name;
   std::string attrName;
   SourcePos attrPos;
-  std::vector<IndexArg> index;  // Ref: zero or one; Reduce: the controlled set
+  std::vector<IndexArg> index;  // Ref: one per dimension; Reduce: the controlled set
   Symbol* symbol = nullptr;
   Attr attr = Attr::Value;
   std::string fileAttr;  // FileAttr, ModelOption: the attribute's name
@@ -171,8 +171,8 @@ struct Stmt {
   std::unique_ptr<Expr> lhs;
   std::unique_ptr<Expr> rhs;
   Relation relation = Relation::Eq;
-  Symbol* symbol = nullptr;  // EquationDef: the equation; Solve: the model; Put: the file
-  IndexArg domain;           // EquationDef, Loop: the controlled set (Loop: always set)
+  Symbol* symbol = nullptr;      // EquationDef: the equation; Solve: the model; Put: the file
+  std::vector<IndexArg> domain;  // EquationDef, Loop: the controlled sets (Loop: at least one)
   bool hasDomain = false;
   std::vector<std::unique_ptr<Stmt>> body;  // Loop, While, For, Repeat; If: the else branch
   // If: each condition with its branch (if, then every elseif).

@@ -84,16 +84,16 @@ void Checker::checkStatement(Stmt& stmt) {
         fail(stmt.pos, "equation '" + eq.name + "' is already defined (line " +
                            std::to_string(eq.definition->pos.line) + ")");
       }
-      if (stmt.hasDomain != (eq.domain != nullptr)) {
-        fail(stmt.pos, eq.domain ? "equation '" + eq.name + "' is declared over set '" +
-                                       eq.domain->name + "' and must be defined over it"
-                                 : "equation '" + eq.name + "' is scalar and takes no index");
+      if (stmt.domain.size() != eq.domain.size()) {
+        fail(stmt.pos, eq.indexed() ? "equation '" + eq.name + "' is declared over " +
+                                          domainText(eq) + " and must be defined over it"
+                                    : "equation '" + eq.name + "' is scalar and takes no index");
       }
-      if (stmt.hasDomain) {
-        Symbol* set = controlSet(stmt.domain);
-        if (set->root() != eq.domain) {
-          fail(stmt.domain.pos, "set '" + set->name + "' is not the domain of '" + eq.name +
-                                    "' (declared over '" + eq.domain->name + "')");
+      for (std::size_t k = 0; k < stmt.domain.size(); ++k) {
+        Symbol* set = controlSet(stmt.domain[k]);
+        if (set->root() != eq.domain[k]) {
+          fail(stmt.domain[k].pos, "set '" + set->name + "' is not the domain of '" + eq.name +
+                                       "' (declared over " + domainText(eq) + ")");
         }
       }
       if (stmt.condition) checkExpr(*stmt.condition, {});
@@ -107,7 +107,7 @@ void Checker::checkStatement(Stmt& stmt) {
       break;
     }
     case StmtKind::Loop: {
-      controlSet(stmt.domain);
+      for (IndexArg& arg : stmt.domain) controlSet(arg);
       if (stmt.condition) checkExpr(*stmt.condition, {});
       checkBody(stmt.body);
       break;
@@ -128,7 +128,7 @@ void Checker::checkStatement(Stmt& stmt) {
     case StmtKind::For: {
       Expr& target = *stmt.target;
       target.symbol = lookup(target.name, target.pos);
-      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->domain ||
+      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->indexed() ||
           !target.index.empty() || !target.attrName.empty()) {
         fail(target.pos, "a for statement counts with a scalar parameter");
       }
@@ -247,8 +247,14 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
   }
 }
 
+std::string Checker::domainText(const Symbol& symbol) {
+  std::string out;
+  for (const Symbol* set : symbol.domain) out += (out.empty() ? "'" : ", '") + set->name + "'";
+  return (symbol.domain.size() == 1 ? "set " : "sets ") + out;
+}
+
 void Checker::checkIndex(Expr& expr, Symbol& symbol) {
-  bool indexed = symbol.kind == SymbolKind::Set || symbol.domain != nullptr;
+  bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
   if (symbol.kind == SymbolKind::Set) {
     // j.tl: the set itself is the index.
     if (!expr.index.empty()) fail(expr.index[0].pos, "'" + symbol.name + "' takes no index here");
@@ -263,31 +269,36 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol) {
     }
     return;
   }
-  if (expr.index.empty()) {
-    fail(expr.pos, "'" + symbol.name + "' is indexed over set '" + symbol.domain->name +
-                       "' and needs an index");
+  if (expr.index.size() != symbol.domain.size()) {
+    fail(expr.index.empty() ? expr.pos : expr.index[0].pos,
+         "'" + symbol.name + "' is indexed over " + domainText(symbol) + " and needs " +
+             std::to_string(symbol.domain.size()) +
+             (symbol.domain.size() == 1 ? " index" : " indices"));
   }
-  IndexArg& arg = expr.index[0];
-  if (arg.isLabel) {
-    int id = program_.symbols.labels().find(arg.name);
-    auto it = id < 0 ? symbol.domain->positions.end() : symbol.domain->positions.find(id);
-    if (it == symbol.domain->positions.end()) {
-      fail(arg.pos, "'" + arg.name + "' is not an element of set '" + symbol.domain->name + "'");
+  for (std::size_t k = 0; k < expr.index.size(); ++k) {
+    IndexArg& arg = expr.index[k];
+    const Symbol& domain = *symbol.domain[k];
+    if (arg.isLabel) {
+      int id = program_.symbols.labels().find(arg.name);
+      auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
+      if (it == domain.positions.end()) {
+        fail(arg.pos, "'" + arg.name + "' is not an element of set '" + domain.name + "'");
+      }
+      arg.position = it->second;
+      continue;
     }
-    arg.position = it->second;
-    return;
+    Symbol* set = lookup(arg.name, arg.pos);
+    if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+    if (set->root() != &domain) {
+      fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
+                        "' (declared over " + domainText(symbol) + ")");
+    }
+    if (!isControlled(set)) {
+      fail(arg.pos, "set '" + set->name +
+                        "' is not controlled here (use sum, loop or an indexed assignment)");
+    }
+    arg.set = set;
   }
-  Symbol* set = lookup(arg.name, arg.pos);
-  if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
-  if (set->root() != symbol.domain) {
-    fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
-                      "' (declared over '" + symbol.domain->name + "')");
-  }
-  if (!isControlled(set)) {
-    fail(arg.pos,
-         "set '" + set->name + "' is not controlled here (use sum, loop or an indexed assignment)");
-  }
-  arg.set = set;
 }
 
 void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
@@ -303,9 +314,12 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
       fail(expr.attrPos, "'.m' is set by the solve and cannot be assigned");
     }
     // An indexed target controls its set, unless an enclosing loop already does.
-    if (!expr.index.empty() && !expr.index[0].isLabel && expr.symbol->domain) {
-      Symbol* set = program_.symbols.find(expr.index[0].name);
-      if (set && set->kind == SymbolKind::Set && !isControlled(set)) controlled_.push_back(set);
+    if (expr.symbol->indexed()) {
+      for (const IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = program_.symbols.find(arg.name);
+        if (set && set->kind == SymbolKind::Set && !isControlled(set)) controlled_.push_back(set);
+      }
     }
   }
   checkIndex(expr, *expr.symbol);

@@ -30,14 +30,23 @@ std::string Env::loopElements() const {
 }
 
 int referencePosition(const Expr& ref, const Env& env) {
-  if (ref.index.empty() || !ref.symbol->domain) return 0;
-  const IndexArg& arg = ref.index[0];
-  int p = env.positionOf(arg);
-  if (arg.lag == 0) return p;
-  int n = static_cast<int>(ref.symbol->domain->elements.size());
-  p += arg.lag;
-  if (arg.circular) return n == 0 ? -1 : ((p % n) + n) % n;
-  return p >= 0 && p < n ? p : -1;
+  if (ref.index.empty() || !ref.symbol->indexed()) return 0;
+  std::size_t flat = 0;
+  for (std::size_t k = 0; k < ref.index.size(); ++k) {
+    const IndexArg& arg = ref.index[k];
+    int n = static_cast<int>(ref.symbol->domain[k]->elements.size());
+    int p = env.positionOf(arg);
+    if (arg.lag != 0) {
+      p += arg.lag;
+      if (arg.circular) {
+        p = n == 0 ? -1 : ((p % n) + n) % n;
+      } else if (p < 0 || p >= n) {
+        return -1;
+      }
+    }
+    flat = flat * static_cast<std::size_t>(n) + static_cast<std::size_t>(p);
+  }
+  return static_cast<int>(flat);
 }
 
 double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAttr,

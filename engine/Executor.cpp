@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
@@ -109,21 +110,33 @@ void Executor::countedLoop(const Stmt& stmt) {
 }
 
 void Executor::assign(const Stmt& stmt) {
+  // The target's sets that no enclosing loop runs are run here, the first outermost.
+  std::vector<const Symbol*> free;
   const Expr& target = *stmt.target;
-  if (!target.index.empty() && !target.index[0].isLabel && target.symbol->domain) {
-    const Symbol* set = target.index[0].set;
-    int& slot = env_.position[static_cast<std::size_t>(set->id)];
-    if (slot < 0) {
-      std::size_t count = set->root()->elements.size();
-      for (std::size_t p = 0; p < count; ++p) {
-        slot = static_cast<int>(p);
-        assignOne(stmt);
-      }
-      slot = -1;
-      return;
+  if (target.symbol->indexed()) {
+    for (const IndexArg& arg : target.index) {
+      if (arg.isLabel) continue;
+      if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
+      if (std::find(free.begin(), free.end(), arg.set) == free.end()) free.push_back(arg.set);
     }
   }
-  assignOne(stmt);
+  runOver(free, 0, [&] { assignOne(stmt); });
+}
+
+void Executor::runOver(const std::vector<const Symbol*>& sets, std::size_t k,
+                       const std::function<void()>& body) {
+  if (k == sets.size()) {
+    body();
+    return;
+  }
+  int& slot = env_.position[static_cast<std::size_t>(sets[k]->id)];
+  std::size_t count = sets[k]->root()->elements.size();
+  // After an error the positions stay, so that the message can name the elements.
+  for (std::size_t p = 0; p < count; ++p) {
+    slot = static_cast<int>(p);
+    runOver(sets, k + 1, body);
+  }
+  slot = -1;
 }
 
 void Executor::assignOne(const Stmt& stmt) {
@@ -206,17 +219,16 @@ void Executor::setFileAttribute(PutFile& file, const std::string& name, double v
 }
 
 void Executor::loop(const Stmt& stmt) {
-  const Symbol* set = stmt.domain.set;
-  int& slot = env_.position[static_cast<std::size_t>(set->id)];
-  env_.loops.push_back(set);
-  std::size_t count = set->root()->elements.size();
-  for (std::size_t p = 0; p < count; ++p) {
-    slot = static_cast<int>(p);
-    if (stmt.condition && evaluate(*stmt.condition, env_) == 0) continue;
-    for (const auto& inner : stmt.body) execute(*inner);
+  std::vector<const Symbol*> sets;
+  for (const IndexArg& arg : stmt.domain) {
+    sets.push_back(arg.set);
+    env_.loops.push_back(arg.set);
   }
-  slot = -1;
-  env_.loops.pop_back();
+  runOver(sets, 0, [&] {
+    if (stmt.condition && evaluate(*stmt.condition, env_) == 0) return;
+    for (const auto& inner : stmt.body) execute(*inner);
+  });
+  env_.loops.resize(env_.loops.size() - sets.size());
 }
 
 void Executor::abort(const Stmt& stmt) {
@@ -237,11 +249,14 @@ void Executor::display(const Stmt& stmt) {
     auto label = [&](std::size_t p) {
       return program_.symbols.labels().name(s.root()->elements[p]);
     };
+    auto labels = [&](std::size_t p, const char* separator) {
+      return elementLabels(s, p, program_.symbols.labels(), separator);
+    };
     if (!item->attrName.empty() && s.kind != SymbolKind::Variable) {
       // An attribute of a model, file or equation: one value per element.
       for (std::size_t p = 0; p < s.size(); ++p) {
         std::string name = s.name + "." + item->attrName;
-        if (s.domain) name += "('" + program_.symbols.labels().name(s.domain->elements[p]) + "')";
+        if (s.indexed()) name += "('" + labels(p, "','") + "')";
         listing_.line(head + name + " = " +
                       formatNumber(readAttribute(s, item->attr, item->fileAttr, p)));
       }
@@ -258,14 +273,13 @@ void Executor::display(const Stmt& stmt) {
         break;
       }
       case SymbolKind::Parameter:
-        if (!s.domain) {
+        if (!s.indexed()) {
           listing_.line(head + "PARAMETER " + s.name + " = " + formatNumber(s.values[0]));
         } else {
           listing_.line(head + "PARAMETER " + s.name);
           for (std::size_t p = 0; p < s.values.size(); ++p) {
             if (s.values[p] != 0) {
-              listing_.line("    " + program_.symbols.labels().name(s.domain->elements[p]) + " " +
-                            formatNumber(s.values[p]));
+              listing_.line("    " + labels(p, ".") + " " + formatNumber(s.values[p]));
             }
           }
         }

@@ -14,12 +14,26 @@ bool isObjectiveRef(const Expr& e, const Symbol* objective) {
   return e.kind == ExprKind::Ref && e.symbol == objective && e.attr == Attr::Value;
 }
 
+// Binds the sets of an equation's definition to the element at flat position `flat`
+// (flat < 0: unbinds them).
+void bindElement(const Stmt& def, const Symbol& equation, long flat, Env& env) {
+  for (std::size_t k = def.domain.size(); k-- > 0;) {
+    int& slot = env.position[static_cast<std::size_t>(def.domain[k].set->id)];
+    if (flat < 0) {
+      slot = -1;
+      continue;
+    }
+    long n = static_cast<long>(equation.domain[k]->elements.size());
+    slot = static_cast<int>(flat % n);
+    flat /= n;
+  }
+}
+
 void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnIndex& columnIndex) {
   const Stmt& def = *equation.definition;
-  int* slot = def.hasDomain ? &env.position[static_cast<std::size_t>(def.domain.set->id)] : nullptr;
   std::size_t count = equation.size();
   for (std::size_t p = 0; p < count; ++p) {
-    if (slot) *slot = static_cast<int>(p);
+    bindElement(def, equation, static_cast<long>(p), env);
     if (def.condition && evaluate(*def.condition, env) == 0) continue;
     Row row;
     row.equation = const_cast<Symbol*>(&equation);
@@ -46,7 +60,7 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     }
     m.rows.push_back(std::move(row));
   }
-  if (slot) *slot = -1;
+  bindElement(def, equation, -1, env);
 }
 
 bool mentions(const Expr& e, const Symbol* variable) {
@@ -140,17 +154,16 @@ void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
     other = def.lhs.get();
     sign = -1;
   }
-  int* slot = def.hasDomain ? &env.position[static_cast<std::size_t>(def.domain.set->id)] : nullptr;
-  if (slot) *slot = row.position;
+  bindElement(def, *row.equation, row.position, env);
   Tape tape;
   if (other) {
     TapeBuilder builder(env, m.columns, index, tape);
     tape.setRoot(builder.build(*other));
   } else if (!linearObjectiveRow(m, row, objective, env, index, tape, sign)) {
-    if (slot) *slot = -1;
+    bindElement(def, *row.equation, -1, env);
     return;
   }
-  if (slot) *slot = -1;
+  bindElement(def, *row.equation, -1, env);
   for (int c : tape.columns()) {
     if (c == z) return;
   }
@@ -280,9 +293,9 @@ bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
 }  // namespace
 
 std::string instanceName(const Symbol& symbol, int position, const SymbolTable& symbols) {
-  if (!symbol.domain) return symbol.name;
+  if (!symbol.indexed()) return symbol.name;
   return symbol.name + "('" +
-         symbols.labels().name(symbol.domain->elements[static_cast<std::size_t>(position)]) + "')";
+         elementLabels(symbol, static_cast<std::size_t>(position), symbols.labels(), "','") + "')";
 }
 
 std::string ranOff(const ModelInstance& instance, const SymbolTable& symbols,

@@ -124,7 +124,7 @@ std::unique_ptr<Stmt> Parser::parseStatement(bool insideLoop) {
     stmt = parseFor(advance());
   } else if (word == "repeat") {
     stmt = parseRepeat(advance());
-  } else if (word == "table" || word == "execute" || word == "execute_unload" || word == "binary" ||
+  } else if (word == "execute" || word == "execute_unload" || word == "binary" ||
              word == "integer" || word == "acronym" || word == "singleton") {
     fail(first.pos, "'" + first.text + "' is not supported by this engine");
   } else {
@@ -165,12 +165,14 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   stmt->pos = name.pos;
   stmt->symbol = equation;
   if (accept(TokenKind::LParen)) {
-    const Token& set = expectName("a set name");
-    stmt->domain.name = set.lower;
-    stmt->domain.pos = set.pos;
+    do {
+      const Token& set = expectName("a set name");
+      IndexArg arg;
+      arg.name = set.lower;
+      arg.pos = set.pos;
+      stmt->domain.push_back(arg);
+    } while (accept(TokenKind::Comma));
     stmt->hasDomain = true;
-    if (at(TokenKind::Comma))
-      fail(peek().pos, "equations over two or more sets are not supported by this engine");
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
@@ -191,16 +193,16 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   return stmt;
 }
 
-void Parser::parseDomain(IndexArg& domain, std::unique_ptr<Expr>& condition) {
+void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition) {
   bool paren = accept(TokenKind::LParen);
-  const Token& set = expectName("a set name");
-  domain.name = set.lower;
-  domain.pos = set.pos;
-  if (paren) {
-    if (at(TokenKind::Comma))
-      fail(peek().pos, "controlling two or more sets at once is not supported by this engine");
-    expect(TokenKind::RParen, "')'");
-  }
+  do {
+    const Token& set = expectName("a set name");
+    IndexArg arg;
+    arg.name = set.lower;
+    arg.pos = set.pos;
+    domain.push_back(arg);
+  } while (paren && accept(TokenKind::Comma));
+  if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
 }
 
@@ -418,7 +420,7 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
       if (!stmt->objective || stmt->objective->kind != SymbolKind::Variable) {
         fail(var.pos, "'" + var.text + "' is not a variable");
       }
-      if (stmt->objective->domain) {
+      if (stmt->objective->indexed()) {
         fail(var.pos, "the objective variable '" + var.text + "' must be a scalar variable");
       }
       haveSense = true;

@@ -36,7 +36,7 @@ class Parser {
   std::unique_ptr<Stmt> parseOption(const Token& keyword);
   std::unique_ptr<Stmt> parseSolve(const Token& keyword);
   std::unique_ptr<Stmt> parsePut(const Token& keyword, bool close);
-  void parseDomain(IndexArg& domain, std::unique_ptr<Expr>& condition);
+  void parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition);
   void skipToStatementEnd();
 
   // Declarations (ParserDecl.cpp)
@@ -51,11 +51,14 @@ class Parser {
   void declareFile();
   bool moreItems();
   Symbol* newSymbol(SymbolKind kind, const Token& name);
-  Symbol* optionalDomain(const Token& name);
+  std::vector<Symbol*> optionalDomain(const Token& name);
   std::string optionalText();
   void parseSetElements(Symbol& set);
   std::string parseLabel(const Token& token);
   void parseParameterData(Symbol& parameter);
+  std::size_t parseElement(const Symbol& symbol, std::size_t parts, std::size_t first,
+                           std::vector<int>& positions);
+  void declareTable();
   double parseSignedValue();
 
   // Expressions (ParserExpr.cpp)

@@ -226,13 +226,25 @@ std::unique_ptr<Expr> Parser::parseReduce(const Token& name) {
               : name.lower == "smin" ? ReduceOp::Smin
                                      : ReduceOp::Smax;
   expect(TokenKind::LParen, "'('");
-  IndexArg domain;
+  std::vector<IndexArg> domain;
   parseDomain(domain, e->condition);
-  e->index.push_back(domain);
   expect(TokenKind::Comma, "','");
   e->args.push_back(parseExpr());
   expect(TokenKind::RParen, "')'");
+  // sum((i,j)$c, x) is sum(i, sum(j$c, x)): one set per node, the condition innermost.
+  e->index.push_back(domain.back());
   e->depth = childDepth(*e) + 1;
+  for (std::size_t k = domain.size() - 1; k-- > 0;) {
+    auto outer = makeExpr(ExprKind::Reduce, name.pos);
+    outer->reduce = e->reduce;
+    outer->index.push_back(domain[k]);
+    outer->args.push_back(std::move(e));
+    outer->depth = childDepth(*outer) + 1;
+    e = std::move(outer);
+  }
+  if (e->depth > kMaxNesting) {
+    fail(name.pos, "nesting is deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
   return e;
 }
 
@@ -376,23 +388,12 @@ std::unique_ptr<Expr> Parser::parseReference(const Token& name) {
     e->attrPos = attr.pos;
   }
   if (accept(TokenKind::LParen)) {
-    IndexArg arg;
-    const Token& index = peek();
-    arg.pos = index.pos;
-    if (index.kind == TokenKind::String) {
-      arg.isLabel = true;
-      arg.name = index.text;
-    } else if (index.kind == TokenKind::Ident) {
-      arg.name = index.lower;
-    } else {
-      failAt(index, "a set name or a quoted label");
-    }
-    advance();
-    if (!arg.isLabel && (at(TokenKind::Plus) || at(TokenKind::Minus))) parseLag(arg);
-    if (at(TokenKind::Comma))
-      fail(peek().pos, "references with two or more indices are not supported by this engine");
+    do {
+      IndexArg arg = parseSetOrLabel();
+      if (!arg.isLabel && (at(TokenKind::Plus) || at(TokenKind::Minus))) parseLag(arg);
+      e->index.push_back(arg);
+    } while (accept(TokenKind::Comma));
     expect(TokenKind::RParen, "')'");
-    e->index.push_back(arg);
   }
   return e;
 }

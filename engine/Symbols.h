@@ -73,7 +73,9 @@ struct Symbol {
   int line = 0;
   int id = 0;
   Symbol* aliasOf = nullptr;  // an alias names the set it stands for
-  Symbol* domain = nullptr;   // the one set a parameter, variable or equation is indexed over
+  // The sets a parameter, variable or equation is indexed over (roots, not aliases); its
+  // values are stored flat, the last index running fastest.
+  std::vector<Symbol*> domain;
 
   // Set
   std::vector<int> elements;
@@ -96,7 +98,12 @@ struct Symbol {
 
   const Symbol* root() const { return aliasOf ? aliasOf : this; }
   Symbol* root() { return aliasOf ? aliasOf : this; }
-  std::size_t size() const { return domain ? domain->elements.size() : 1; }
+  bool indexed() const { return !domain.empty(); }
+  std::size_t size() const {
+    std::size_t n = 1;
+    for (const Symbol* set : domain) n *= set->elements.size();
+    return n;
+  }
 };
 
 const char* symbolKindName(SymbolKind kind);
@@ -115,6 +122,14 @@ class SymbolTable {
   std::unordered_map<std::string, Symbol*> byName_;
   LabelTable labels_;
 };
+
+// The labels of one element of an indexed symbol, by its flat position: "a.b" (separator
+// "."), or "'a','b'" (separator "','"), as listings and messages write them.
+std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTable& labels,
+                          const char* separator = ".");
+
+// The flat position of the element with these positions in each domain set.
+std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions);
 
 // Adds a label to a set; false when it is already there.
 bool addElement(Symbol& set, int label);

@@ -138,6 +138,18 @@ const ConstructCase kConstructs[] = {
      "0.5;\n"
      "loop(t, put q(t):0:1 ' ';);\nput /;",
      "20.0 31.0 42.5 13.0 \n"},
+    {"SymbolsOverTwoSetsTablesAndTupleSums",
+     "Set r / a, b /, c / x, y, z /;\nAlias (c, cc);\nParameter p(r,c) / a.x 1, b.z 3 /, q(r,c);\n"
+     "Table t(r,c) 'with a continuation block'\n      x     y\n  a   10\n  b         20\n"
+     "  +   z\n  a   30 ;\nq(r,c)$(t(r,c) > 15) = p(r,c) + t(r,c) + sum(cc, t(r,cc));\n"
+     "v = sum((r,c), q(r,c)) + sum(r, p(r,'z'));\nloop((r,c)$t(r,c), put r.tl:0 '.' c.tl:0 ' ';);\n"
+     "put v:0:0 /;",
+     "a.x a.z b.y 113\n"},
+    {"ThreeDimensionalDataAndTable",
+     "Set r / a, b /, c / x, y /, k / 1, 2 /;\nParameter p(r,c,k) / a.x.1 1, b.y.2 2 /;\n"
+     "Table t(r,c,k)\n        1    2\n  a.x   5\n  b.y        7 ;\n"
+     "v = sum((r,c,k), p(r,c,k) * t(r,c,k));\nput v:0:0 /;",
+     "19\n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 

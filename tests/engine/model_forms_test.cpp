@@ -83,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelFormTest, testing::ValuesIn(kForms),
                            return std::string(info.param.name);
                          });
 
+// Variables and equations over two sets: their levels and marginals per element, in put files
+// and the listing.
+TEST(ModelForms, VariablesAndEquationsOverTwoSets) {
+  EngineResult result = runText(
+      "Set i / a, b /, j / x, y /;\nTable w(i,j)\n     x  y\n  a  1  2\n  b  3  4 ;\n"
+      "Positive Variable v(i,j);\nVariable z;\nEquations obj, cap(i,j), total;\n"
+      "obj.. z =e= sum((i,j), sqr(v(i,j) - w(i,j)));\ncap(i,j).. v(i,j) =l= 2.5;\n"
+      "total.. sum((i,j), v(i,j)) =e= 8;\nModel m / all /;\nsolve m using nlp minimizing z;\n"
+      "File o / 'o.txt' /;\nput o;\nloop((i,j), put v.l(i,j):0:4 ' ' cap.m(i,j):0:4 /;);\n"
+      "display v.l;\n");
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  // Without the cap the fit is w itself (sum 10); the caps hold at b.x and b.y, the sum at 8.
+  std::vector<double> v = numbers(putText(result, "o.txt"));
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_NEAR(v[0] + v[2] + v[4] + v[6], 8, 1e-6);
+  EXPECT_NEAR(v[4], 2.5, 1e-5);
+  EXPECT_NEAR(v[6], 2.5, 1e-5);
+  EXPECT_NEAR(v[2] - v[0], 1, 1e-5);  // a.y - a.x as in w
+  EXPECT_LT(v[7], -1e-3);             // the cap at b.y binds
+  EXPECT_NE(result.listing.find("---- VAR v('b','y')"), std::string::npos) << result.listing;
+}
+
 TEST(ModelForms, ARetypeMustKeepTheDomain) {
   EngineResult result =
       runText("Set i / a, b /, j / c /;\nVariable x(i);\nPositive Variable x(j);\n");

@@ -2,9 +2,9 @@ $title Chemical equilibrium: minimum free energy of a mixture (Bracken and McCor
 Sets c 'compounds' / H, H2, H2O, N, N2, NH, NO, O, O2, OH /
      e 'elements'  / H-atom, N-atom, O-atom / ;
 Parameters mix(e) 'atoms in the mixture' / H-atom 2, N-atom 1, O-atom 1 /
-           gibbs(c) 'free energy at 3500 K and 750 psi'
-             / H -10.021, H2 -21.096, H2O -37.986, N -9.846, N2 -28.653
-               NH -18.918, NO -28.032, O -14.640, O2 -30.594, OH -26.111 / ;
+           gibbs(c) 'free energy constant at 3500 K and 750 psi'
+             / H -6.089, H2 -17.164, H2O -34.054, N -5.914, N2 -24.721
+               NH -14.986, NO -24.100, O -10.708, O2 -26.662, OH -22.179 / ;
 Table a(e,c) 'atoms of element e in compound c'
            H   H2  H2O  N   N2  NH  NO  O   O2  OH
   H-atom   1   2    2           1                1
