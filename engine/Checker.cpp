@@ -253,7 +253,7 @@ std::string Checker::domainText(const Symbol& symbol) {
   return (symbol.domain.size() == 1 ? "set " : "sets ") + out;
 }
 
-void Checker::checkIndex(Expr& expr, Symbol& symbol) {
+void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
   bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
   if (symbol.kind == SymbolKind::Set) {
     // j.tl: the set itself is the index.
@@ -282,14 +282,27 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol) {
       int id = program_.symbols.labels().find(arg.name);
       auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
       if (it == domain.positions.end()) {
-        fail(arg.pos, "'" + arg.name + "' is not an element of set '" + domain.name + "'");
+        // Over '*' a label the data did not give reads 0, as any entry without data.
+        if (domain.universe && !isTarget) {
+          arg.position = -1;
+          continue;
+        }
+        fail(arg.pos, "'" + arg.name + "' is not an element of " +
+                          (domain.universe ? "the labels in the data of '" + symbol.name +
+                                                 "'; new labels over '*' are not supported by "
+                                                 "this engine"
+                                           : "set '" + domain.name + "'"));
       }
       arg.position = it->second;
       continue;
     }
     Symbol* set = lookup(arg.name, arg.pos);
     if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
-    if (set->root() != &domain) {
+    if (domain.universe && isTarget) {
+      fail(arg.pos, "assigning to '" + symbol.name +
+                        "' over its '*' domain through a set is not supported by this engine");
+    }
+    if (!fitsDomain(*set, domain)) {
       fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
                         "' (declared over " + domainText(symbol) + ")");
     }
@@ -322,7 +335,7 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
       }
     }
   }
-  checkIndex(expr, *expr.symbol);
+  checkIndex(expr, *expr.symbol, isTarget);
 }
 
 // Functions of variables in an equation need derivatives; those without one (or with a jump)

@@ -25,7 +25,7 @@ class Checker {
   };
   void checkExpr(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
-  void checkIndex(Expr& expr, Symbol& symbol);
+  void checkIndex(Expr& expr, Symbol& symbol, bool isTarget);
   void checkCallOfVariables(const Expr& expr) const;
   static std::string domainText(const Symbol& symbol);  // "set 'i'", "sets 'i', 'j'"
   void resolveAttr(Expr& expr, Context context, bool isTarget);

@@ -11,6 +11,11 @@ namespace tarvelin::engine {
 std::string formatNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "+INF" : "-INF";
   char buffer[64];
+  // Whole numbers as they are written ("70", not "7e+01").
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return value == 0 ? "0" : buffer;
+  }
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     if (std::strtod(buffer, nullptr) == value) break;
@@ -34,8 +39,26 @@ int referencePosition(const Expr& ref, const Env& env) {
   std::size_t flat = 0;
   for (std::size_t k = 0; k < ref.index.size(); ++k) {
     const IndexArg& arg = ref.index[k];
-    int n = static_cast<int>(ref.symbol->domain[k]->elements.size());
+    const Symbol& domain = *ref.symbol->domain[k];
+    int n = static_cast<int>(domain.elements.size());
     int p = env.positionOf(arg);
+    if (arg.isLabel && p < 0) return -1;  // a label the '*' domain's data never gave
+    if (!arg.isLabel && arg.set->root() != &domain) {
+      // A subset, or a set running over a '*' domain: the same label's place in the domain.
+      const Symbol& set = *arg.set->root();
+      int shifted = p + arg.lag;
+      if (arg.lag != 0 && !arg.circular &&
+          (shifted < 0 || shifted >= static_cast<int>(set.elements.size())))
+        return -1;
+      if (arg.circular)
+        shifted = ((shifted % static_cast<int>(set.elements.size())) +
+                   static_cast<int>(set.elements.size())) %
+                  static_cast<int>(set.elements.size());
+      auto it = domain.positions.find(set.elements[static_cast<std::size_t>(shifted)]);
+      if (it == domain.positions.end()) return -1;
+      flat = flat * static_cast<std::size_t>(n) + static_cast<std::size_t>(it->second);
+      continue;
+    }
     if (arg.lag != 0) {
       p += arg.lag;
       if (arg.circular) {

@@ -56,8 +56,9 @@ class Parser {
   void parseSetElements(Symbol& set);
   std::string parseLabel(const Token& token);
   void parseParameterData(Symbol& parameter);
-  std::size_t parseElement(const Symbol& symbol, std::size_t parts, std::size_t first,
-                           std::vector<int>& positions);
+  std::size_t parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
+                           std::vector<int>& positions, std::vector<bool>& seen);
+  void growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen);
   void declareTable();
   double parseSignedValue();
 

@@ -105,7 +105,14 @@ std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
   double values = 1;
   do {
     if (at(TokenKind::Star)) {
-      fail(peek().pos, "the universe '*' as a domain is not supported by this engine");
+      // '*': the labels this symbol's data give, in a set of its own.
+      const Token& star = advance();
+      Symbol* labels = program_.symbols.add(
+          SymbolKind::Set, "*", "*" + std::to_string(program_.symbols.count()), star.pos.line);
+      labels->universe = true;
+      domain.push_back(labels);
+      values = 0;
+      continue;
     }
     const Token& set = expectName("a set name");
     Symbol* symbol = program_.symbols.find(set.lower);
@@ -126,9 +133,27 @@ void Parser::declareSets() {
   while (moreItems()) {
     const Token& name = advance();
     Symbol* set = newSymbol(SymbolKind::Set, name);
-    if (at(TokenKind::LParen)) fail(peek().pos, "subsets are not supported by this engine");
+    std::vector<Symbol*> domain;
+    if (at(TokenKind::LParen)) {
+      SourcePos pos = peek().pos;
+      domain = optionalDomain(name);
+      if (domain.size() != 1 || domain[0]->universe) {
+        fail(pos, "sets over two or more sets or over '*' are not supported by this engine");
+      }
+      set->parent = domain[0];
+    }
     set->text = optionalText();
     if (accept(TokenKind::Slash)) parseSetElements(*set);
+    if (set->parent) {
+      // A subset holds elements of its parent only, in the parent's order.
+      for (int label : set->elements) {
+        if (!set->parent->positions.count(label)) {
+          fail(name.pos, "'" + program_.symbols.labels().name(label) +
+                             "' is not an element of set '" + set->parent->name +
+                             "' (the domain of subset '" + set->name + "')");
+        }
+      }
+    }
     accept(TokenKind::Comma);
   }
 }
@@ -271,8 +296,35 @@ void Parser::declareParameters(bool scalars) {
 
 // One element of a data list or table: `parts` labels joined by "." (a number such as "1.2"
 // is the labels 1 and 2), stored into positions from index `first` on. Returns the token count.
-std::size_t Parser::parseElement(const Symbol& symbol, std::size_t parts, std::size_t first,
-                                 std::vector<int>& positions) {
+// Adds a label to a '*' domain of a symbol whose data are being read: its values (and the
+// flags of entries seen) keep their places, the new label's entries are 0.
+void Parser::growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen) {
+  std::vector<std::size_t> oldSizes;
+  for (const Symbol* set : symbol.domain) oldSizes.push_back(set->elements.size());
+  addElement(*symbol.domain[k], label);
+  if (static_cast<double>(symbol.size()) > static_cast<double>(kMaxSymbolSize)) {
+    fail(tokens_[i_ > 0 ? i_ - 1 : 0].pos, "'" + symbol.name + "' would hold more than " +
+                                               std::to_string(kMaxSymbolSize) + " values");
+  }
+  std::vector<double> values(symbol.size(), 0.0);
+  std::vector<bool> newSeen(symbol.size(), false);
+  std::vector<int> positions(symbol.domain.size());
+  for (std::size_t flat = 0; flat < symbol.values.size(); ++flat) {
+    std::size_t rest = flat;
+    for (std::size_t d = oldSizes.size(); d-- > 0;) {
+      positions[d] = static_cast<int>(rest % oldSizes[d]);
+      rest /= oldSizes[d];
+    }
+    std::size_t to = flatPosition(symbol, positions);
+    values[to] = symbol.values[flat];
+    newSeen[to] = seen[flat];
+  }
+  symbol.values = std::move(values);
+  seen = std::move(newSeen);
+}
+
+std::size_t Parser::parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
+                                 std::vector<int>& positions, std::vector<bool>& seen) {
   std::vector<std::pair<std::string, SourcePos>> labels;
   auto separator = [&] {
     bool glued = at(TokenKind::Number) && peek().text.size() > 1 && peek().text[0] == '.';
@@ -304,10 +356,14 @@ std::size_t Parser::parseElement(const Symbol& symbol, std::size_t parts, std::s
     separator();
   }
   for (std::size_t k = 0; k < parts; ++k) {
-    const Symbol& set = *symbol.domain[first + k];
+    Symbol& set = *symbol.domain[first + k];
     const std::string& label = labels[k].first;
     int id = program_.symbols.labels().find(label);
     auto it = id < 0 ? set.positions.end() : set.positions.find(id);
+    if (it == set.positions.end() && set.universe) {
+      growUniverse(symbol, first + k, program_.symbols.labels().intern(label), seen);
+      it = set.positions.find(program_.symbols.labels().find(label));
+    }
     if (it == set.positions.end()) {
       fail(labels[k].second, "'" + label + "' is not an element of set '" + set.name +
                                  "' (domain of '" + symbol.name + "')");
@@ -327,7 +383,7 @@ void Parser::parseParameterData(Symbol& parameter) {
   std::vector<int> positions(parameter.domain.size());
   while (!accept(TokenKind::Slash)) {
     const Token& first = peek();
-    parseElement(parameter, parameter.domain.size(), 0, positions);
+    parseElement(parameter, parameter.domain.size(), 0, positions, seen);
     std::size_t position = flatPosition(parameter, positions);
     if (seen[position]) {
       fail(first.pos, "duplicate entry '" +
@@ -385,7 +441,7 @@ void Parser::declareTable() {
         fail(peek().pos, "the column headings of table '" + table->name + "' do not fit its sets");
       }
       h.positions.assign(table->domain.size(), 0);
-      parseElement(*table, columnParts, table->domain.size() - columnParts, h.positions);
+      parseElement(*table, columnParts, table->domain.size() - columnParts, h.positions, seen);
       h.end = endColumn(tokens_[i_ - 1]);
       headings.push_back(std::move(h));
     }
@@ -402,7 +458,7 @@ void Parser::declareTable() {
       continue;
     }
     int line = peek().pos.line;
-    parseElement(*table, table->domain.size() - columnParts, 0, positions);
+    parseElement(*table, table->domain.size() - columnParts, 0, positions, seen);
     while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
       const Token& first = peek();
       double value = parseSignedValue();

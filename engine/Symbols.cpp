@@ -84,6 +84,14 @@ std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTab
   return out;
 }
 
+bool fitsDomain(const Symbol& set, const Symbol& domain) {
+  if (domain.universe) return true;
+  for (const Symbol* s = set.root(); s; s = s->parent ? s->parent->root() : nullptr) {
+    if (s == &domain) return true;
+  }
+  return false;
+}
+
 std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions) {
   std::size_t flat = 0;
   for (std::size_t k = 0; k < symbol.domain.size(); ++k) {

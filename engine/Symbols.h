@@ -73,6 +73,9 @@ struct Symbol {
   int line = 0;
   int id = 0;
   Symbol* aliasOf = nullptr;  // an alias names the set it stands for
+  Symbol* parent = nullptr;   // a subset "Set j(i)": the set its elements come from
+  // The labels one symbol's data gave for a domain written '*' (a set of that symbol's own).
+  bool universe = false;
   // The sets a parameter, variable or equation is indexed over (roots, not aliases); its
   // values are stored flat, the last index running fastest.
   std::vector<Symbol*> domain;
@@ -130,6 +133,10 @@ std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTab
 
 // The flat position of the element with these positions in each domain set.
 std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions);
+
+// Whether a set's elements all belong to `domain`: the set itself, one of its subsets, or any
+// set where the domain is a '*'.
+bool fitsDomain(const Symbol& set, const Symbol& domain);
 
 // Adds a label to a set; false when it is already there.
 bool addElement(Symbol& set, int label);

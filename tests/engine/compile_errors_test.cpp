@@ -116,8 +116,9 @@ const ErrorCase kErrorCases[] = {
     {"LagByAName", "Set t / 1 * 3 /;\nParameter p(t);\nScalar n / 1 /;\np(t) = p(t-n);", 4, 11,
      "a lead or lag must be a whole number (such as i+1); 'n' as a lead or lag is not supported "
      "by this engine"},
-    {"UniverseDomain", "Parameter p(*);", 1, 12,
-     "the universe '*' as a domain is not supported by this engine"},
+    {"NewLabelOverTheUniverse", "Parameter w(*) / x 1 /;\nw('y') = 2;", 2, 2,
+     "'y' is not an element of the labels in the data of 'w'; new labels over '*' are not "
+     "supported by this engine"},
     {"ForCountsWithAScalar", "Set j / 1 /;\nParameter p(j);\nfor (p = 1 to 2, p(j) = 1;);", 3, 5,
      "a for statement counts with a scalar parameter"},
     {"IfNotClosed", "Scalar s;\nif (s > 1, s = 2;", 2, 17,
@@ -127,8 +128,8 @@ const ErrorCase kErrorCases[] = {
      "declarations are not allowed inside a loop"},
     {"LoopNotClosed", "Set j / 1 * 2 /;\nScalar s;\nloop(j, s = s + 1;", 3, 18,
      "expected ')' closing the loop, found end of file"},
-    {"SubsetDeclaration", "Set j / 1 * 2 /;\nSet k(j) / 1 /;", 2, 5,
-     "subsets are not supported by this engine"},
+    {"SubsetElementOutsideItsSet", "Set j / 1 * 2 /;\nSet k(j) / 1, 3 /;", 2, 4,
+     "'3' is not an element of set 'j' (the domain of subset 'k')"},
     {"PutWidthNotWhole", "File f / 'x.txt' /;\nput f 1:2.5 /;", 2, 8,
      "a width or number of decimals must be a whole number from 0 to 255"},
     {"CrLfLineNumbers", "Scalar a;\r\n* comment\r\na = zz;\r\n", 3, 4, "unknown symbol 'zz'"},

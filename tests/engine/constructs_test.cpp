@@ -150,6 +150,12 @@ const ConstructCase kConstructs[] = {
      "Table t(r,c,k)\n        1    2\n  a.x   5\n  b.y        7 ;\n"
      "v = sum((r,c,k), p(r,c,k) * t(r,c,k));\nput v:0:0 /;",
      "19\n"},
+    {"SubsetsAndTheUniverseAsADomain",
+     "Set i / a, b, c, d /;\nSet k(i) 'a subset' / b, d /;\n"
+     "Parameter p(i), w(*) / x 2, y 3 /;\nTable t(i,*)\n    lo  hi\n  a  1   5\n  d  2   7 ;\n"
+     "p(i) = ord(i);\nv = sum(k, p(k));\np(k) = 10 * p(k);\n"
+     "put v:0:0 ' ' sum(i, p(i)):0:0 ' ' (w('y') + w('zz')):0:0 ' ' sum(i, t(i,'hi')):0:0 /;",
+     "6 64 3 12\n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
