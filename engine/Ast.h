@@ -25,11 +25,50 @@ enum class ExprKind {
   Reduce,
   Dollar,
   Card,
-  Ord
+  Ord,
+  SameAs  // sameas(a, b): index holds the two sets or labels
 };
 
 enum class BinaryOp { Pow, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Xor };
-enum class Function { Sqr, Sqrt, Abs, Exp, Log, Log10, Power, Min, Max, Sin, Cos };
+enum class Function {
+  Sqr,
+  Sqrt,
+  Abs,
+  Exp,
+  Log,
+  Log10,
+  Log2,
+  Power,
+  Min,
+  Max,
+  Sin,
+  Cos,
+  Tan,
+  ArcSin,
+  ArcCos,
+  ArcTan,
+  ArcTan2,
+  Sinh,
+  Cosh,
+  Tanh,
+  Mod,
+  Round,
+  Trunc,
+  Floor,
+  Ceil,
+  Sign,
+  RPower,
+  CvPower,
+  VcPower,
+  SignPower,
+  Errorf,
+  Gamma,
+  LogGamma,
+  Uniform,
+  Normal,
+  IfThen,
+  Div,
+};
 enum class ReduceOp { Sum, Prod, Smin, Smax };
 
 // What a reference reads or writes.
@@ -49,8 +88,10 @@ enum class Attr {
   Columns,
   IterationLimit,
   TimeLimit,
-  FileAttr,  // .nw .nd .nr .nz .pw .lw .tw .ap: see fileAttr
-  Label,     // j.tl, in put statements only
+  FileAttr,     // .nw .nd .nr .nz .pw .lw .tw .ap: see fileAttr
+  ModelOption,  // m.limrow, m.optfile, ...: kept, with no effect on the solve (name in fileAttr)
+  Scale,        // x.scale, e.scale: accepted, always 1 (Ipopt scales by itself)
+  Label,        // j.tl, in put statements only
 };
 
 // One index of a reference: a set that runs (controlled), or a fixed label.
@@ -60,6 +101,8 @@ struct IndexArg {
   SourcePos pos;
   Symbol* set = nullptr;  // resolved controlling set (or alias)
   int position = -1;      // resolved label position in the domain
+  int lag = 0;            // i+1: 1, i-2: -2 (a lead or lag over the set's order)
+  bool circular = false;  // i++1, i--1: wraps around the set
 };
 
 struct Expr {
@@ -73,10 +116,10 @@ struct Expr {
   std::string name;
   std::string attrName;
   SourcePos attrPos;
-  std::vector<IndexArg> index;  // Ref: zero or one; Reduce: the controlled set
+  std::vector<IndexArg> index;  // Ref: one per dimension; Reduce: the controlled set
   Symbol* symbol = nullptr;
   Attr attr = Attr::Value;
-  std::string fileAttr;
+  std::string fileAttr;  // FileAttr, ModelOption: the attribute's name
   // operators
   BinaryOp binary = BinaryOp::Pow;
   Function function = Function::Sqr;
@@ -86,7 +129,20 @@ struct Expr {
   std::unique_ptr<Expr> condition;  // Reduce: domain condition
 };
 
-enum class StmtKind { Assign, EquationDef, Loop, Abort, Display, Option, Solve, Put };
+enum class StmtKind {
+  Assign,
+  EquationDef,
+  Loop,
+  Abort,
+  Display,
+  Option,
+  Solve,
+  Put,
+  If,
+  While,
+  For,
+  Repeat
+};
 
 struct PutItem {
   enum class Kind { Value, Text, Label, NewLine } kind = Kind::Value;
@@ -115,10 +171,16 @@ struct Stmt {
   std::unique_ptr<Expr> lhs;
   std::unique_ptr<Expr> rhs;
   Relation relation = Relation::Eq;
-  Symbol* symbol = nullptr;  // EquationDef: the equation; Solve: the model; Put: the file
-  IndexArg domain;           // EquationDef, Loop: the controlled set (Loop: always set)
+  Symbol* symbol = nullptr;      // EquationDef: the equation; Solve: the model; Put: the file
+  std::vector<IndexArg> domain;  // EquationDef, Loop: the controlled sets (Loop: at least one)
   bool hasDomain = false;
-  std::vector<std::unique_ptr<Stmt>> body;   // Loop
+  std::vector<std::unique_ptr<Stmt>> body;  // Loop, While, For, Repeat; If: the else branch
+  // If: each condition with its branch (if, then every elseif).
+  std::vector<std::unique_ptr<Expr>> conditions;
+  std::vector<std::vector<std::unique_ptr<Stmt>>> branches;
+  // For: target (a scalar) runs from value to rhs, step lhs (null: 1); While: condition;
+  // Repeat: condition ends the loop ("until").
+  bool downTo = false;
   std::string text;                          // Abort
   std::vector<std::unique_ptr<Expr>> items;  // Display: references
   std::vector<std::string> texts;            // Display: quoted texts

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace tarvelin::engine {
 namespace {
 
 const std::map<std::string, Attr>& variableAttrs() {
-  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},
-                                                    {"lo", Attr::Lower},
-                                                    {"up", Attr::Upper},
-                                                    {"fx", Attr::Fixed},
-                                                    {"m", Attr::Marginal}};
+  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},    {"lo", Attr::Lower},
+                                                    {"up", Attr::Upper},   {"fx", Attr::Fixed},
+                                                    {"m", Attr::Marginal}, {"scale", Attr::Scale}};
   return attrs;
 }
 
@@ -23,6 +22,17 @@ const std::map<std::string, Attr>& modelAttrs() {
       {"numvar", Attr::Columns},        {"iterlim", Attr::IterationLimit},
       {"reslim", Attr::TimeLimit}};
   return attrs;
+}
+
+// Model attributes that steer listings or other solvers: accepted and kept, with no effect on
+// what Ipopt computes.
+bool isModelOption(const std::string& name) {
+  static const std::set<std::string> names = {
+      "limrow",    "limcol",    "solprint", "sysout",   "optfile",  "scaleopt",  "workfactor",
+      "workspace", "holdfixed", "tolproj",  "dictfile", "threads",  "optcr",     "optca",
+      "nodlim",    "domlim",    "bratio",   "cheat",    "cutoff",   "trylinear", "solvelink",
+      "savepoint", "prioropt",  "integer1", "integer2", "integer3", "integer4",  "integer5"};
+  return names.count(name) != 0;
 }
 
 bool isFileAttr(const std::string& name) {
@@ -74,16 +84,16 @@ void Checker::checkStatement(Stmt& stmt) {
         fail(stmt.pos, "equation '" + eq.name + "' is already defined (line " +
                            std::to_string(eq.definition->pos.line) + ")");
       }
-      if (stmt.hasDomain != (eq.domain != nullptr)) {
-        fail(stmt.pos, eq.domain ? "equation '" + eq.name + "' is declared over set '" +
-                                       eq.domain->name + "' and must be defined over it"
-                                 : "equation '" + eq.name + "' is scalar and takes no index");
+      if (stmt.domain.size() != eq.domain.size()) {
+        fail(stmt.pos, eq.indexed() ? "equation '" + eq.name + "' is declared over " +
+                                          domainText(eq) + " and must be defined over it"
+                                    : "equation '" + eq.name + "' is scalar and takes no index");
       }
-      if (stmt.hasDomain) {
-        Symbol* set = controlSet(stmt.domain);
-        if (set->root() != eq.domain) {
-          fail(stmt.domain.pos, "set '" + set->name + "' is not the domain of '" + eq.name +
-                                    "' (declared over '" + eq.domain->name + "')");
+      for (std::size_t k = 0; k < stmt.domain.size(); ++k) {
+        Symbol* set = controlSet(stmt.domain[k]);
+        if (set->root() != eq.domain[k]) {
+          fail(stmt.domain[k].pos, "set '" + set->name + "' is not the domain of '" + eq.name +
+                                       "' (declared over " + domainText(eq) + ")");
         }
       }
       if (stmt.condition) checkExpr(*stmt.condition, {});
@@ -97,7 +107,7 @@ void Checker::checkStatement(Stmt& stmt) {
       break;
     }
     case StmtKind::Loop: {
-      controlSet(stmt.domain);
+      for (IndexArg& arg : stmt.domain) controlSet(arg);
       if (stmt.condition) checkExpr(*stmt.condition, {});
       checkBody(stmt.body);
       break;
@@ -105,6 +115,29 @@ void Checker::checkStatement(Stmt& stmt) {
     case StmtKind::Abort:
       if (stmt.condition) checkExpr(*stmt.condition, {});
       break;
+    case StmtKind::If:
+      for (auto& condition : stmt.conditions) checkExpr(*condition, {});
+      for (auto& branch : stmt.branches) checkBody(branch);
+      checkBody(stmt.body);
+      break;
+    case StmtKind::While:
+    case StmtKind::Repeat:
+      checkExpr(*stmt.condition, {});
+      checkBody(stmt.body);
+      break;
+    case StmtKind::For: {
+      Expr& target = *stmt.target;
+      target.symbol = lookup(target.name, target.pos);
+      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->indexed() ||
+          !target.index.empty() || !target.attrName.empty()) {
+        fail(target.pos, "a for statement counts with a scalar parameter");
+      }
+      checkExpr(*stmt.value, {});
+      checkExpr(*stmt.rhs, {});
+      if (stmt.lhs) checkExpr(*stmt.lhs, {});
+      checkBody(stmt.body);
+      break;
+    }
     case StmtKind::Display:
       for (auto& item : stmt.items) {
         if (!item) continue;
@@ -167,14 +200,16 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       }
       auto it = variableAttrs().find(a);
       if (it == variableAttrs().end()) {
-        fail(at, "variable attribute '." + a + "' is not supported");
+        fail(at, "variable attribute '." + a + "' is not supported by this engine");
       }
       if (it->second == Attr::Fixed && !isTarget) fail(at, "'.fx' can only be assigned");
       expr.attr = it->second;
       return;
     }
     case SymbolKind::Equation:
-      if (a == "l" && !isTarget) {
+      if (a == "scale") {
+        expr.attr = Attr::Scale;
+      } else if (a == "l" && !isTarget) {
         expr.attr = Attr::Level;
       } else if (a == "m" && !isTarget) {
         expr.attr = Attr::Marginal;
@@ -184,6 +219,11 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       }
       return;
     case SymbolKind::Model: {
+      if (isModelOption(a)) {
+        expr.attr = Attr::ModelOption;
+        expr.fileAttr = a;
+        return;
+      }
       auto it = modelAttrs().find(a);
       if (it == modelAttrs().end()) {
         fail(a.empty() ? expr.pos : at, "model '" + symbol.name +
@@ -207,8 +247,14 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
   }
 }
 
-void Checker::checkIndex(Expr& expr, Symbol& symbol) {
-  bool indexed = symbol.kind == SymbolKind::Set || symbol.domain != nullptr;
+std::string Checker::domainText(const Symbol& symbol) {
+  std::string out;
+  for (const Symbol* set : symbol.domain) out += (out.empty() ? "'" : ", '") + set->name + "'";
+  return (symbol.domain.size() == 1 ? "set " : "sets ") + out;
+}
+
+void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
+  bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
   if (symbol.kind == SymbolKind::Set) {
     // j.tl: the set itself is the index.
     if (!expr.index.empty()) fail(expr.index[0].pos, "'" + symbol.name + "' takes no index here");
@@ -223,31 +269,49 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol) {
     }
     return;
   }
-  if (expr.index.empty()) {
-    fail(expr.pos, "'" + symbol.name + "' is indexed over set '" + symbol.domain->name +
-                       "' and needs an index");
+  if (expr.index.size() != symbol.domain.size()) {
+    fail(expr.index.empty() ? expr.pos : expr.index[0].pos,
+         "'" + symbol.name + "' is indexed over " + domainText(symbol) + " and needs " +
+             std::to_string(symbol.domain.size()) +
+             (symbol.domain.size() == 1 ? " index" : " indices"));
   }
-  IndexArg& arg = expr.index[0];
-  if (arg.isLabel) {
-    int id = program_.symbols.labels().find(arg.name);
-    auto it = id < 0 ? symbol.domain->positions.end() : symbol.domain->positions.find(id);
-    if (it == symbol.domain->positions.end()) {
-      fail(arg.pos, "'" + arg.name + "' is not an element of set '" + symbol.domain->name + "'");
+  for (std::size_t k = 0; k < expr.index.size(); ++k) {
+    IndexArg& arg = expr.index[k];
+    const Symbol& domain = *symbol.domain[k];
+    if (arg.isLabel) {
+      int id = program_.symbols.labels().find(arg.name);
+      auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
+      if (it == domain.positions.end()) {
+        // Over '*' a label the data did not give reads 0, as any entry without data.
+        if (domain.universe && !isTarget) {
+          arg.position = -1;
+          continue;
+        }
+        fail(arg.pos, "'" + arg.name + "' is not an element of " +
+                          (domain.universe ? "the labels in the data of '" + symbol.name +
+                                                 "'; new labels over '*' are not supported by "
+                                                 "this engine"
+                                           : "set '" + domain.name + "'"));
+      }
+      arg.position = it->second;
+      continue;
     }
-    arg.position = it->second;
-    return;
+    Symbol* set = lookup(arg.name, arg.pos);
+    if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+    if (domain.universe && isTarget) {
+      fail(arg.pos, "assigning to '" + symbol.name +
+                        "' over its '*' domain through a set is not supported by this engine");
+    }
+    if (!fitsDomain(*set, domain)) {
+      fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
+                        "' (declared over " + domainText(symbol) + ")");
+    }
+    if (!isControlled(set)) {
+      fail(arg.pos, "set '" + set->name +
+                        "' is not controlled here (use sum, loop or an indexed assignment)");
+    }
+    arg.set = set;
   }
-  Symbol* set = lookup(arg.name, arg.pos);
-  if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
-  if (set->root() != symbol.domain) {
-    fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
-                      "' (declared over '" + symbol.domain->name + "')");
-  }
-  if (!isControlled(set)) {
-    fail(arg.pos,
-         "set '" + set->name + "' is not controlled here (use sum, loop or an indexed assignment)");
-  }
-  arg.set = set;
 }
 
 void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
@@ -256,19 +320,60 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
   if (isTarget) {
     SymbolKind kind = expr.symbol->kind;
     if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
-        kind != SymbolKind::Model && kind != SymbolKind::File) {
+        kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale) {
       fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
     }
     if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {
       fail(expr.attrPos, "'.m' is set by the solve and cannot be assigned");
     }
     // An indexed target controls its set, unless an enclosing loop already does.
-    if (!expr.index.empty() && !expr.index[0].isLabel && expr.symbol->domain) {
-      Symbol* set = program_.symbols.find(expr.index[0].name);
-      if (set && set->kind == SymbolKind::Set && !isControlled(set)) controlled_.push_back(set);
+    if (expr.symbol->indexed()) {
+      for (const IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = program_.symbols.find(arg.name);
+        if (set && set->kind == SymbolKind::Set && !isControlled(set)) controlled_.push_back(set);
+      }
     }
   }
-  checkIndex(expr, *expr.symbol);
+  checkIndex(expr, *expr.symbol, isTarget);
+}
+
+// Functions of variables in an equation need derivatives; those without one (or with a jump)
+// are refused, and some arguments must be constants.
+void Checker::checkCallOfVariables(const Expr& expr) const {
+  auto constantArg = [&](std::size_t k, const char* what) {
+    if (expr.args[k]->hasVariable) {
+      fail(expr.args[k]->pos,
+           std::string("the ") + what + " of " + expr.name + "() must not depend on a variable");
+    }
+  };
+  switch (expr.function) {
+    case Function::Sqr:
+    case Function::Sqrt:
+    case Function::Abs:
+    case Function::Exp:
+    case Function::Log:
+    case Function::Log10:
+    case Function::Power:
+    case Function::Min:
+    case Function::Max:
+    case Function::Sin:
+    case Function::Cos:
+    case Function::ArcTan:
+    case Function::Tanh:
+    case Function::Errorf:
+    case Function::RPower:
+      return;
+    case Function::VcPower:
+    case Function::SignPower:
+      return constantArg(1, "exponent");
+    case Function::CvPower:
+      return constantArg(0, "base");
+    case Function::IfThen:
+      return constantArg(0, "condition");
+    default:
+      fail(expr.pos, "function '" + expr.name + "' of a variable is not supported by this engine");
+  }
 }
 
 void Checker::checkExpr(Expr& expr, Context context) {
@@ -290,6 +395,18 @@ void Checker::checkExpr(Expr& expr, Context context) {
       expr.symbol = set;
       return;
     }
+    case ExprKind::SameAs:
+      for (IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = lookup(arg.name, arg.pos);
+        if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+        if (!isControlled(set)) {
+          fail(arg.pos,
+               "set '" + set->name + "' is not controlled here, so sameas() has no element");
+        }
+        arg.set = set;
+      }
+      return;
     case ExprKind::Reduce: {
       std::size_t mark = controlled_.size();
       controlSet(expr.index[0]);
@@ -315,6 +432,7 @@ void Checker::checkExpr(Expr& expr, Context context) {
     fail(expr.args[1]->pos, "a condition cannot depend on a variable (use its level .l)");
   }
   if (expr.kind == ExprKind::Dollar) expr.hasVariable = expr.args[0]->hasVariable;
+  if (expr.kind == ExprKind::Call && expr.hasVariable) checkCallOfVariables(expr);
   bool logical =
       expr.kind == ExprKind::Not || (expr.kind == ExprKind::Binary && expr.binary != BinaryOp::Pow);
   if (logical && expr.hasVariable) {

@@ -4,6 +4,7 @@
 // its domain, every set index is controlled by exactly one enclosing sum, loop, equation domain
 // or indexed assignment, and variables appear by themselves only inside equations.
 // Throws Diagnostic on the first fault of a statement.
+#include <string>
 #include <vector>
 
 #include "engine/Ast.h"
@@ -24,7 +25,9 @@ class Checker {
   };
   void checkExpr(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
-  void checkIndex(Expr& expr, Symbol& symbol);
+  void checkIndex(Expr& expr, Symbol& symbol, bool isTarget);
+  void checkCallOfVariables(const Expr& expr) const;
+  static std::string domainText(const Symbol& symbol);  // "set 'i'", "sets 'i', 'j'"
   void resolveAttr(Expr& expr, Context context, bool isTarget);
   Symbol* lookup(const std::string& name, SourcePos pos) const;
   Symbol* controlSet(IndexArg& arg);  // resolves and pushes; caller pops

@@ -11,6 +11,11 @@ namespace tarvelin::engine {
 std::string formatNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "+INF" : "-INF";
   char buffer[64];
+  // Whole numbers as they are written ("70", not "7e+01").
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return value == 0 ? "0" : buffer;
+  }
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     if (std::strtod(buffer, nullptr) == value) break;
@@ -30,8 +35,41 @@ std::string Env::loopElements() const {
 }
 
 int referencePosition(const Expr& ref, const Env& env) {
-  if (ref.index.empty() || !ref.symbol->domain) return 0;
-  return env.positionOf(ref.index[0]);
+  if (ref.index.empty() || !ref.symbol->indexed()) return 0;
+  std::size_t flat = 0;
+  for (std::size_t k = 0; k < ref.index.size(); ++k) {
+    const IndexArg& arg = ref.index[k];
+    const Symbol& domain = *ref.symbol->domain[k];
+    int n = static_cast<int>(domain.elements.size());
+    int p = env.positionOf(arg);
+    if (arg.isLabel && p < 0) return -1;  // a label the '*' domain's data never gave
+    if (!arg.isLabel && arg.set->root() != &domain) {
+      // A subset, or a set running over a '*' domain: the same label's place in the domain.
+      const Symbol& set = *arg.set->root();
+      int shifted = p + arg.lag;
+      if (arg.lag != 0 && !arg.circular &&
+          (shifted < 0 || shifted >= static_cast<int>(set.elements.size())))
+        return -1;
+      if (arg.circular)
+        shifted = ((shifted % static_cast<int>(set.elements.size())) +
+                   static_cast<int>(set.elements.size())) %
+                  static_cast<int>(set.elements.size());
+      auto it = domain.positions.find(set.elements[static_cast<std::size_t>(shifted)]);
+      if (it == domain.positions.end()) return -1;
+      flat = flat * static_cast<std::size_t>(n) + static_cast<std::size_t>(it->second);
+      continue;
+    }
+    if (arg.lag != 0) {
+      p += arg.lag;
+      if (arg.circular) {
+        p = n == 0 ? -1 : ((p % n) + n) % n;
+      } else if (p < 0 || p >= n) {
+        return -1;
+      }
+    }
+    flat = flat * static_cast<std::size_t>(n) + static_cast<std::size_t>(p);
+  }
+  return static_cast<int>(flat);
 }
 
 double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAttr,
@@ -40,6 +78,7 @@ double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAtt
     case SymbolKind::Parameter:
       return symbol.values[position];
     case SymbolKind::Variable: {
+      if (attr == Attr::Scale) return 1;
       const VarValue& v = symbol.vars[position];
       switch (attr) {
         case Attr::Level:
@@ -55,9 +94,14 @@ double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAtt
       }
     }
     case SymbolKind::Equation:
+      if (attr == Attr::Scale) return 1;
       return attr == Attr::Marginal ? symbol.eqs[position].marginal : symbol.eqs[position].level;
     case SymbolKind::Model: {
       const ModelAttributes& m = symbol.model;
+      if (attr == Attr::ModelOption) {
+        auto it = m.options.find(fileAttr);
+        return it == m.options.end() ? 0 : it->second;
+      }
       switch (attr) {
         case Attr::ModelStatus:
           return m.modelStatus;
@@ -185,6 +229,76 @@ double applyFunction(Function f, const std::vector<double>& args, SourcePos pos)
       for (double v : args) r = f == Function::Min ? std::min(r, v) : std::max(r, v);
       return r;
     }
+    case Function::Log2:
+      if (x <= 0) domainError("log2", "argument is not positive");
+      return std::log2(x);
+    case Function::Tan:
+      return checked(std::tan(x), pos, "tan");
+    case Function::ArcSin:
+      if (x < -1 || x > 1) domainError("arcsin", "argument is outside [-1, 1]");
+      return std::asin(x);
+    case Function::ArcCos:
+      if (x < -1 || x > 1) domainError("arccos", "argument is outside [-1, 1]");
+      return std::acos(x);
+    case Function::ArcTan:
+      return std::atan(x);
+    case Function::ArcTan2:
+      return std::atan2(x, args[1]);
+    case Function::Sinh:
+      return std::sinh(x);
+    case Function::Cosh:
+      return std::cosh(x);
+    case Function::Tanh:
+      return std::tanh(x);
+    case Function::Mod:
+      if (args[1] == 0) {
+        throw ExecError{pos, "mod(" + formatNumber(x) + ", 0) is a division by zero"};
+      }
+      return checked(std::fmod(x, args[1]), pos, "mod");
+    case Function::Round: {
+      // round(x, n): to n decimals (negative n: to tens, hundreds, ...); halves away from zero.
+      double n = args.size() > 1 ? args[1] : 0;
+      if (n != std::round(n) || std::fabs(n) > 300) {
+        throw ExecError{pos, "round(" + formatNumber(x) + ", " + formatNumber(n) +
+                                 "): the number of decimals must be a whole number"};
+      }
+      double scale = std::pow(10.0, n);
+      return std::isfinite(x * scale) ? std::round(x * scale) / scale : x;
+    }
+    case Function::Trunc:
+      return std::trunc(x);
+    case Function::Floor:
+      return std::floor(x);
+    case Function::Ceil:
+      return std::ceil(x);
+    case Function::Sign:
+      return x > 0 ? 1 : (x < 0 ? -1 : 0);
+    case Function::RPower:
+    case Function::VcPower:
+      return applyBinary(BinaryOp::Pow, x, args[1], pos);
+    case Function::CvPower:
+      return applyBinary(BinaryOp::Pow, x, args[1], pos);
+    case Function::SignPower:
+      if (args[1] <= 0) {
+        throw ExecError{pos, "signPower(" + formatNumber(x) + ", " + formatNumber(args[1]) +
+                                 "): the exponent must be positive"};
+      }
+      return (x < 0 ? -1 : 1) * std::pow(std::fabs(x), args[1]);
+    case Function::Errorf:
+      return 0.5 * std::erfc(-x / std::sqrt(2.0));
+    case Function::Gamma:
+      if (x <= 0 && x == std::floor(x))
+        domainError("gamma", "argument is zero or a negative whole number");
+      return checked(std::tgamma(x), pos, "gamma");
+    case Function::LogGamma:
+      if (x <= 0) domainError("logGamma", "argument is not positive");
+      return std::lgamma(x);
+    case Function::Div:
+      return divide(x, args[1], pos);
+    case Function::Uniform:
+    case Function::Normal:
+    case Function::IfThen:
+      break;  // evaluate() draws and chooses
   }
   return 0;
 }
@@ -222,15 +336,43 @@ double evaluateReduce(const Expr& expr, Env& env) {
   return checked(acc, expr.pos, "a sum of infinite terms");
 }
 
+// The label a sameas() argument stands for: a set's current element, or a quoted label (-1
+// when no set holds it).
+int labelOf(const IndexArg& arg, const Env& env) {
+  if (arg.isLabel) return env.symbols.labels().find(arg.name);
+  int p = env.position[static_cast<std::size_t>(arg.set->id)];
+  return arg.set->root()->elements[static_cast<std::size_t>(p)];
+}
+
+double draw(const Expr& expr, Env& env) {
+  double a = evaluate(*expr.args[0], env);
+  double b = evaluate(*expr.args[1], env);
+  if (expr.function == Function::Uniform) {
+    if (a > b) {
+      throw ExecError{expr.pos, "uniform(" + formatNumber(a) + ", " + formatNumber(b) +
+                                    "): the lower end is above the upper end"};
+    }
+    return a + (b - a) * std::uniform_real_distribution<double>(0.0, 1.0)(env.random);
+  }
+  if (b < 0) {
+    throw ExecError{expr.pos, "normal(" + formatNumber(a) + ", " + formatNumber(b) +
+                                  "): the standard deviation is negative"};
+  }
+  return a + b * std::normal_distribution<double>(0.0, 1.0)(env.random);
+}
+
 }  // namespace
 
 double evaluate(const Expr& expr, Env& env) {
   switch (expr.kind) {
     case ExprKind::Number:
       return expr.number;
-    case ExprKind::Ref:
+    case ExprKind::Ref: {
+      int position = referencePosition(expr, env);
+      if (position < 0) return 0;  // a lead or lag past the set's end: no such element
       return readAttribute(*expr.symbol, expr.attr, expr.fileAttr,
-                           static_cast<std::size_t>(referencePosition(expr, env)));
+                           static_cast<std::size_t>(position));
+    }
     case ExprKind::Neg:
       return -evaluate(*expr.args[0], env);
     case ExprKind::Sum: {
@@ -259,6 +401,12 @@ double evaluate(const Expr& expr, Env& env) {
     case ExprKind::Not:
       return evaluate(*expr.args[0], env) == 0 ? 1 : 0;
     case ExprKind::Call: {
+      if (expr.function == Function::IfThen) {
+        return evaluate(*expr.args[evaluate(*expr.args[0], env) != 0 ? 1 : 2], env);
+      }
+      if (expr.function == Function::Uniform || expr.function == Function::Normal) {
+        return draw(expr, env);
+      }
       std::vector<double> args;
       args.reserve(expr.args.size());
       for (const auto& a : expr.args) args.push_back(evaluate(*a, env));
@@ -272,6 +420,9 @@ double evaluate(const Expr& expr, Env& env) {
       return static_cast<double>(expr.symbol->root()->elements.size());
     case ExprKind::Ord:
       return env.position[static_cast<std::size_t>(expr.symbol->id)] + 1;
+    case ExprKind::SameAs:
+      return labelOf(expr.index[0], env) == labelOf(expr.index[1], env) &&
+             labelOf(expr.index[0], env) >= 0;
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Evaluates expressions during execution, with the elements that enclosing loops, sums and
 // indexed assignments have bound. Domain errors throw ExecError carrying the values involved.
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ struct Env {
   const SymbolTable& symbols;
   std::vector<int> position;         // by symbol id; -1 when the set is not running
   std::vector<const Symbol*> loops;  // enclosing loops, outermost first
+  // uniform() and normal() draw from this; "option seed" restarts it. Its numbers are this
+  // engine's own, not GAMS's sequence.
+  static constexpr unsigned kDefaultSeed = 3141;
+  std::mt19937_64 random{kDefaultSeed};
 
   int positionOf(const IndexArg& arg) const {
     return arg.isLabel ? arg.position : position[static_cast<std::size_t>(arg.set->id)];
@@ -31,7 +36,8 @@ struct Env {
   std::string loopElements() const;
 };
 
-// The scalar position a reference addresses (0 for a scalar symbol).
+// The scalar position a reference addresses (0 for a scalar symbol; -1 when a lead or lag
+// goes past the end of the set).
 int referencePosition(const Expr& ref, const Env& env);
 
 double evaluate(const Expr& expr, Env& env);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
@@ -29,6 +30,11 @@ std::string Executor::where(const Stmt& stmt) const {
 }
 
 void Executor::run() {
+  if (program_.usesRandom) {
+    listing_.line("Note: uniform() and normal() draw from this engine's own generator (seed " +
+                  std::to_string(Env::kDefaultSeed) +
+                  " unless 'option seed' sets it); the numbers differ from GAMS's sequence.");
+  }
   for (const auto& stmt : program_.statements) execute(*stmt);
 }
 
@@ -57,25 +63,80 @@ void Executor::execute(const Stmt& stmt) {
     case StmtKind::Put:
       put(stmt);
       break;
+    case StmtKind::If:
+      branch(stmt);
+      break;
+    case StmtKind::While:
+      while (evaluate(*stmt.condition, env_) != 0) {
+        for (const auto& inner : stmt.body) execute(*inner);
+      }
+      break;
+    case StmtKind::Repeat:
+      do {
+        for (const auto& inner : stmt.body) execute(*inner);
+      } while (evaluate(*stmt.condition, env_) == 0);
+      break;
+    case StmtKind::For:
+      countedLoop(stmt);
+      break;
+  }
+}
+
+void Executor::branch(const Stmt& stmt) {
+  for (std::size_t k = 0; k < stmt.conditions.size(); ++k) {
+    if (evaluate(*stmt.conditions[k], env_) == 0) continue;
+    for (const auto& inner : stmt.branches[k]) execute(*inner);
+    return;
+  }
+  for (const auto& inner : stmt.body) execute(*inner);
+}
+
+void Executor::countedLoop(const Stmt& stmt) {
+  double from = evaluate(*stmt.value, env_);
+  double to = evaluate(*stmt.rhs, env_);
+  double by = stmt.lhs ? evaluate(*stmt.lhs, env_) : 1;
+  if (!(by > 0) || !std::isfinite(from) || !std::isfinite(to)) {
+    throw ExecError{stmt.pos, "a for statement needs finite ends and a positive step (from " +
+                                  formatNumber(from) + " to " + formatNumber(to) + " by " +
+                                  formatNumber(by) + ")"};
+  }
+  // The count is fixed when the loop starts; the body may change the scalar, not the count.
+  double count = std::floor((stmt.downTo ? from - to : to - from) / by + 1e-12) + 1;
+  double& value = stmt.target->symbol->values[0];
+  for (double k = 0; k < count; ++k) {
+    value = stmt.downTo ? from - k * by : from + k * by;
+    for (const auto& inner : stmt.body) execute(*inner);
   }
 }
 
 void Executor::assign(const Stmt& stmt) {
+  // The target's sets that no enclosing loop runs are run here, the first outermost.
+  std::vector<const Symbol*> free;
   const Expr& target = *stmt.target;
-  if (!target.index.empty() && !target.index[0].isLabel && target.symbol->domain) {
-    const Symbol* set = target.index[0].set;
-    int& slot = env_.position[static_cast<std::size_t>(set->id)];
-    if (slot < 0) {
-      std::size_t count = set->root()->elements.size();
-      for (std::size_t p = 0; p < count; ++p) {
-        slot = static_cast<int>(p);
-        assignOne(stmt);
-      }
-      slot = -1;
-      return;
+  if (target.symbol->indexed()) {
+    for (const IndexArg& arg : target.index) {
+      if (arg.isLabel) continue;
+      if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
+      if (std::find(free.begin(), free.end(), arg.set) == free.end()) free.push_back(arg.set);
     }
   }
-  assignOne(stmt);
+  runOver(free, 0, [&] { assignOne(stmt); });
+}
+
+void Executor::runOver(const std::vector<const Symbol*>& sets, std::size_t k,
+                       const std::function<void()>& body) {
+  if (k == sets.size()) {
+    body();
+    return;
+  }
+  int& slot = env_.position[static_cast<std::size_t>(sets[k]->id)];
+  std::size_t count = sets[k]->root()->elements.size();
+  // After an error the positions stay, so that the message can name the elements.
+  for (std::size_t p = 0; p < count; ++p) {
+    slot = static_cast<int>(p);
+    runOver(sets, k + 1, body);
+  }
+  slot = -1;
 }
 
 void Executor::assignOne(const Stmt& stmt) {
@@ -83,7 +144,9 @@ void Executor::assignOne(const Stmt& stmt) {
   double value = evaluate(*stmt.value, env_);
   const Expr& target = *stmt.target;
   Symbol& symbol = *target.symbol;
-  std::size_t position = static_cast<std::size_t>(referencePosition(target, env_));
+  int at = referencePosition(target, env_);
+  if (at < 0) return;  // a lead or lag past the set's end assigns nothing
+  std::size_t position = static_cast<std::size_t>(at);
   switch (symbol.kind) {
     case SymbolKind::Parameter:
       symbol.values[position] = value;
@@ -109,6 +172,11 @@ void Executor::assignOne(const Stmt& stmt) {
       return;
     }
     case SymbolKind::Model:
+      if (target.attr == Attr::ModelOption) {
+        symbol.model.options[target.fileAttr] = value;
+        listing_.line("Model attribute " + symbol.name + "." + target.fileAttr + " = " +
+                      formatNumber(value) + " has no effect in this engine.");
+      }
       if (target.attr == Attr::IterationLimit) symbol.model.iterationLimit = value;
       if (target.attr == Attr::TimeLimit) symbol.model.timeLimit = value;
       return;
@@ -151,17 +219,16 @@ void Executor::setFileAttribute(PutFile& file, const std::string& name, double v
 }
 
 void Executor::loop(const Stmt& stmt) {
-  const Symbol* set = stmt.domain.set;
-  int& slot = env_.position[static_cast<std::size_t>(set->id)];
-  env_.loops.push_back(set);
-  std::size_t count = set->root()->elements.size();
-  for (std::size_t p = 0; p < count; ++p) {
-    slot = static_cast<int>(p);
-    if (stmt.condition && evaluate(*stmt.condition, env_) == 0) continue;
-    for (const auto& inner : stmt.body) execute(*inner);
+  std::vector<const Symbol*> sets;
+  for (const IndexArg& arg : stmt.domain) {
+    sets.push_back(arg.set);
+    env_.loops.push_back(arg.set);
   }
-  slot = -1;
-  env_.loops.pop_back();
+  runOver(sets, 0, [&] {
+    if (stmt.condition && evaluate(*stmt.condition, env_) == 0) return;
+    for (const auto& inner : stmt.body) execute(*inner);
+  });
+  env_.loops.resize(env_.loops.size() - sets.size());
 }
 
 void Executor::abort(const Stmt& stmt) {
@@ -170,7 +237,8 @@ void Executor::abort(const Stmt& stmt) {
 }
 
 void Executor::display(const Stmt& stmt) {
-  const std::string head = "---- " + std::to_string(stmt.pos.line) + " ";
+  const std::string head =
+      "---- " + std::to_string(program_.source.origin(stmt.pos.line).line) + " ";
   for (std::size_t i = 0; i < stmt.items.size(); ++i) {
     const Expr* item = stmt.items[i].get();
     if (!item) {
@@ -181,11 +249,14 @@ void Executor::display(const Stmt& stmt) {
     auto label = [&](std::size_t p) {
       return program_.symbols.labels().name(s.root()->elements[p]);
     };
+    auto labels = [&](std::size_t p, const char* separator) {
+      return elementLabels(s, p, program_.symbols.labels(), separator);
+    };
     if (!item->attrName.empty() && s.kind != SymbolKind::Variable) {
       // An attribute of a model, file or equation: one value per element.
       for (std::size_t p = 0; p < s.size(); ++p) {
         std::string name = s.name + "." + item->attrName;
-        if (s.domain) name += "('" + program_.symbols.labels().name(s.domain->elements[p]) + "')";
+        if (s.indexed()) name += "('" + labels(p, "','") + "')";
         listing_.line(head + name + " = " +
                       formatNumber(readAttribute(s, item->attr, item->fileAttr, p)));
       }
@@ -202,14 +273,13 @@ void Executor::display(const Stmt& stmt) {
         break;
       }
       case SymbolKind::Parameter:
-        if (!s.domain) {
+        if (!s.indexed()) {
           listing_.line(head + "PARAMETER " + s.name + " = " + formatNumber(s.values[0]));
         } else {
           listing_.line(head + "PARAMETER " + s.name);
           for (std::size_t p = 0; p < s.values.size(); ++p) {
             if (s.values[p] != 0) {
-              listing_.line("    " + program_.symbols.labels().name(s.domain->elements[p]) + " " +
-                            formatNumber(s.values[p]));
+              listing_.line("    " + labels(p, ".") + " " + formatNumber(s.values[p]));
             }
           }
         }
@@ -229,12 +299,18 @@ void Executor::option(const Stmt& stmt) {
     if (o.key == "nlp") requestedSolver_ = upper(o.value);
     if (o.key == "iterlim") iterationLimit_ = o.number;
     if (o.key == "reslim") timeLimit_ = o.number;
+    if (o.key == "seed") env_.random.seed(static_cast<std::uint64_t>(std::fabs(o.number)));
   }
 }
 
 void Executor::solve(const Stmt& stmt) {
   Symbol& model = *stmt.symbol;
-  log_ << "--- " << where(stmt) << " Generating NLP model " << model.name << "\n";
+  const std::string type = upper(stmt.modelType);
+  log_ << "--- " << where(stmt) << " Generating " << type << " model " << model.name << "\n";
+  if (std::string note = modelTypeNote(stmt.modelType); !note.empty()) {
+    log_ << "--- Model type " << type << " " << note << "\n";
+    listing_.line("Model type " + type + " " + note + ".");
+  }
   SolverLimits limits;
   limits.iterationLimit =
       std::min({iterationLimit_, model.model.iterationLimit, options_.maxIterations});

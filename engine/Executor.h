@@ -1,6 +1,7 @@
 #pragma once
 // Runs a compiled program's statements in order: assignments, loops, aborts, displays, options,
 // solves and put statements. Execution errors throw ExecError with the loop elements added.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ class Executor {
   void assign(const Stmt& stmt);
   void assignOne(const Stmt& stmt);
   void loop(const Stmt& stmt);
+  // Runs body once for every combination of the sets' elements, the first set outermost.
+  void runOver(const std::vector<const Symbol*>& sets, std::size_t k,
+               const std::function<void()>& body);
+  void branch(const Stmt& stmt);
+  void countedLoop(const Stmt& stmt);
   void abort(const Stmt& stmt);
   void display(const Stmt& stmt);
   void option(const Stmt& stmt);

@@ -34,8 +34,9 @@ std::string dollarWord(std::string_view line) {
 
 class LineLexer {
  public:
-  LineLexer(LexResult& out, std::string_view line, int lineNumber, std::size_t lineOffset)
-      : out_(out), line_(line), lineNumber_(lineNumber), lineOffset_(lineOffset) {}
+  LineLexer(LexResult& out, std::string_view line, int lineNumber, std::size_t lineOffset,
+            std::vector<char>& open)
+      : out_(out), line_(line), lineNumber_(lineNumber), lineOffset_(lineOffset), open_(open) {}
 
   void run() {
     while (i_ < line_.size()) {
@@ -108,6 +109,17 @@ class LineLexer {
       error(b, "malformed number '" + t.text + "'");
     }
     if (i_ < line_.size() && isIdentStart(line_[i_])) {
+      // Digits followed by letters ("2a", "1990q1") are a label, as in data lists.
+      bool digitsOnly = true;
+      for (char c : t.text) digitsOnly = digitsOnly && isDigit(c);
+      if (digitsOnly) {
+        while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
+        t.kind = TokenKind::Ident;
+        t.text = std::string(line_.substr(b, i_ - b));
+        t.lower = toLower(t.text);
+        out_.tokens.push_back(std::move(t));
+        return;
+      }
       error(i_, "a number runs into a name: '" + t.text + line_[i_] + "'");
       while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
     }
@@ -136,12 +148,32 @@ class LineLexer {
     out_.tokens.push_back(std::move(t));
   }
 
+  // "[ ]" and "{ }" are parentheses too; each closes only its own kind.
+  void openBracket(char c) {
+    open_.push_back(c);
+    emit(TokenKind::LParen, 1);
+  }
+  void closeBracket(char c) {
+    char expected = c == ')' ? '(' : c == ']' ? '[' : '{';
+    if (!open_.empty()) {
+      if (open_.back() != expected) {
+        error(i_, std::string("'") + c + "' closes '" + open_.back() + "'");
+      }
+      open_.pop_back();
+    }
+    emit(TokenKind::RParen, 1);
+  }
+
   void punct(char c) {
     switch (c) {
       case '(':
-        return emit(TokenKind::LParen, 1);
+      case '[':
+      case '{':
+        return openBracket(c);
       case ')':
-        return emit(TokenKind::RParen, 1);
+      case ']':
+      case '}':
+        return closeBracket(c);
       case ',':
         return emit(TokenKind::Comma, 1);
       case ';':
@@ -155,7 +187,8 @@ class LineLexer {
       case '$':
         return emit(TokenKind::Dollar, 1);
       case ':':
-        return emit(TokenKind::Colon, 1);
+        // ":=" assigns like "=".
+        return next('=') ? emit(TokenKind::Equal, 2) : emit(TokenKind::Colon, 1);
       case '*':
         return next('*') ? emit(TokenKind::StarStar, 2) : emit(TokenKind::Star, 1);
       case '.':
@@ -188,7 +221,7 @@ class LineLexer {
         case 'c':
         case 'b':
           error(i_, "equation type '" + std::string(line_.substr(i_, 3)) +
-                        "' is not supported (use =e=, =l= or =g=)");
+                        "' is not supported by this engine (use =e=, =l= or =g=)");
           i_ += 3;
           return;
         default:
@@ -202,6 +235,7 @@ class LineLexer {
   std::string_view line_;
   int lineNumber_;
   std::size_t lineOffset_;
+  std::vector<char>& open_;
   std::size_t i_ = 0;
 };
 
@@ -279,9 +313,11 @@ std::string describeToken(const Token& token) {
 }
 
 LexResult lex(const SourceFile& source) {
+  // Dollar control lines were applied by the preprocessor; what is left of them here, and
+  // comment lines and $ontext blocks, give no tokens.
   LexResult out;
   bool inText = false;
-  int ontextLine = 0;
+  std::vector<char> open;
   std::size_t offset = 0;
   for (int n = 1; n <= source.lineCount(); ++n) {
     std::string_view line = source.line(n);
@@ -293,22 +329,11 @@ LexResult lex(const SourceFile& source) {
     }
     if (!line.empty() && line[0] == '*') continue;
     if (!line.empty() && line[0] == '$') {
-      std::string word = dollarWord(line);
-      if (word == "ontext") {
-        inText = true;
-        ontextLine = n;
-      } else if (word == "offtext") {
-        out.errors.push_back({{n, 0}, "$offtext without $ontext"});
-      } else if (word != "title" && word != "stitle" && word != "offlisting" &&
-                 word != "onlisting" && word != "offsymxref" && word != "offsymlist" &&
-                 word != "offuellist" && word != "offuelxref") {
-        out.errors.push_back({{n, 0}, "dollar control option '$" + word + "' is not supported"});
-      }
+      if (dollarWord(line) == "ontext") inText = true;
       continue;
     }
-    LineLexer(out, line, n, lineOffset).run();
+    LineLexer(out, line, n, lineOffset, open).run();
   }
-  if (inText) out.errors.push_back({{ontextLine, 0}, "$ontext without $offtext"});
   Token end;
   end.kind = TokenKind::End;
   end.pos = {source.lineCount(), static_cast<int>(source.line(source.lineCount()).size())};

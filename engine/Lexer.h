@@ -1,6 +1,7 @@
 #pragma once
-// Splits a model file into tokens. Comment lines ("*" in column 1), $ontext/$offtext blocks and
-// $title lines produce no tokens; any other dollar control line is a compilation error.
+// Splits a model file into tokens, after the preprocessor (Preprocessor.h) has applied its
+// dollar control lines. Comment lines ("*" in column 1), $ontext/$offtext blocks and dollar
+// control lines produce no tokens. "[ ]" and "{ }" are parentheses.
 #include <vector>
 
 #include "engine/Source.h"

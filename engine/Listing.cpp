@@ -197,7 +197,7 @@ void Listing::variables(const SymbolTable& symbols, const std::vector<const Symb
   for (const Symbol* v : variables) {
     for (std::size_t p = 0; p < v->vars.size(); ++p) {
       std::string name = v->name;
-      if (v->domain) name += "('" + symbols.labels().name(v->domain->elements[p]) + "')";
+      if (v->indexed()) name += "('" + elementLabels(*v, p, symbols.labels(), "','") + "')";
       const VarValue& x = v->vars[p];
       line(padRight("---- VAR " + name, 24) + padLeft(listingValue(x.lower), 18) +
            padLeft(listingValue(x.level), 18) + padLeft(listingValue(x.upper), 18) +

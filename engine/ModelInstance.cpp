@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/LeastSquares.h"
 #include "engine/TapeBuilder.h"
@@ -13,12 +14,26 @@ bool isObjectiveRef(const Expr& e, const Symbol* objective) {
   return e.kind == ExprKind::Ref && e.symbol == objective && e.attr == Attr::Value;
 }
 
+// Binds the sets of an equation's definition to the element at flat position `flat`
+// (flat < 0: unbinds them).
+void bindElement(const Stmt& def, const Symbol& equation, long flat, Env& env) {
+  for (std::size_t k = def.domain.size(); k-- > 0;) {
+    int& slot = env.position[static_cast<std::size_t>(def.domain[k].set->id)];
+    if (flat < 0) {
+      slot = -1;
+      continue;
+    }
+    long n = static_cast<long>(equation.domain[k]->elements.size());
+    slot = static_cast<int>(flat % n);
+    flat /= n;
+  }
+}
+
 void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnIndex& columnIndex) {
   const Stmt& def = *equation.definition;
-  int* slot = def.hasDomain ? &env.position[static_cast<std::size_t>(def.domain.set->id)] : nullptr;
   std::size_t count = equation.size();
   for (std::size_t p = 0; p < count; ++p) {
-    if (slot) *slot = static_cast<int>(p);
+    bindElement(def, equation, static_cast<long>(p), env);
     if (def.condition && evaluate(*def.condition, env) == 0) continue;
     Row row;
     row.equation = const_cast<Symbol*>(&equation);
@@ -45,7 +60,74 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     }
     m.rows.push_back(std::move(row));
   }
-  if (slot) *slot = -1;
+  bindElement(def, equation, -1, env);
+}
+
+bool mentions(const Expr& e, const Symbol* variable) {
+  if (!e.hasVariable) return false;
+  if (e.kind == ExprKind::Ref) return e.symbol == variable && e.attr == Attr::Value;
+  for (const auto& a : e.args) {
+    if (a && mentions(*a, variable)) return true;
+  }
+  return false;
+}
+
+// The coefficient of the scalar variable z in e when e is a nonzero constant times z plus terms
+// without z; NaN when z appears otherwise (in a product with a variable, under a function).
+double linearCoefficient(const Expr& e, const Symbol* z, Env& env) {
+  constexpr double kNotLinear = std::numeric_limits<double>::quiet_NaN();
+  if (!mentions(e, z)) return 0;
+  switch (e.kind) {
+    case ExprKind::Ref:
+      return 1;
+    case ExprKind::Neg:
+      return -linearCoefficient(*e.args[0], z, env);
+    case ExprKind::Sum: {
+      double sum = 0;
+      for (std::size_t i = 0; i < e.args.size(); ++i) {
+        double c = linearCoefficient(*e.args[i], z, env);
+        sum += e.inverse[i] ? -c : c;
+      }
+      return sum;
+    }
+    case ExprKind::Product: {
+      double factor = 1;
+      double coefficient = kNotLinear;
+      for (std::size_t i = 0; i < e.args.size(); ++i) {
+        const Expr& a = *e.args[i];
+        if (mentions(a, z)) {
+          if (e.inverse[i] || !std::isnan(coefficient)) return kNotLinear;
+          coefficient = linearCoefficient(a, z, env);
+        } else if (a.hasVariable) {
+          return kNotLinear;
+        } else {
+          double v = evaluate(a, env);
+          factor = e.inverse[i] ? divide(factor, v, a.pos) : factor * v;
+        }
+      }
+      return factor * coefficient;
+    }
+    case ExprKind::Dollar:
+      return evaluate(*e.args[1], env) == 0 ? 0 : linearCoefficient(*e.args[0], z, env);
+    default:
+      return kNotLinear;
+  }
+}
+
+// A row in which z appears alone and linearly, as a nonzero constant a times z: lhs - rhs =
+// a*z + g(x), so z = -g(x)/a. This is the form model converters write ("-(f) + z =e= 0").
+bool linearObjectiveRow(ModelInstance& m, const Row& row, const Symbol* objective, Env& env,
+                        ColumnIndex& index, Tape& tape, double& coefficient) {
+  const Stmt& def = *row.equation->definition;
+  double a =
+      linearCoefficient(*def.lhs, objective, env) - linearCoefficient(*def.rhs, objective, env);
+  if (!std::isfinite(a) || a == 0) return false;
+  TapeBuilder builder(env, m.columns, index, tape);
+  builder.zeroVariable(objective);
+  int g = tape.binary(TapeOp::Sub, builder.build(*def.lhs), builder.build(*def.rhs));
+  tape.setRoot(tape.binary(TapeOp::Mul, tape.constant(-1 / a), g));
+  coefficient = a;
+  return true;
 }
 
 // "z =e= f(x)" with z nowhere else and free: minimise f itself.
@@ -71,15 +153,17 @@ void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
   } else if (isObjectiveRef(*def.rhs, objective)) {
     other = def.lhs.get();
     sign = -1;
-  } else {
+  }
+  bindElement(def, *row.equation, row.position, env);
+  Tape tape;
+  if (other) {
+    TapeBuilder builder(env, m.columns, index, tape);
+    tape.setRoot(builder.build(*other));
+  } else if (!linearObjectiveRow(m, row, objective, env, index, tape, sign)) {
+    bindElement(def, *row.equation, -1, env);
     return;
   }
-  int* slot = def.hasDomain ? &env.position[static_cast<std::size_t>(def.domain.set->id)] : nullptr;
-  if (slot) *slot = row.position;
-  Tape tape;
-  TapeBuilder builder(env, m.columns, index, tape);
-  tape.setRoot(builder.build(*other));
-  if (slot) *slot = -1;
+  bindElement(def, *row.equation, -1, env);
   for (int c : tape.columns()) {
     if (c == z) return;
   }
@@ -209,9 +293,9 @@ bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
 }  // namespace
 
 std::string instanceName(const Symbol& symbol, int position, const SymbolTable& symbols) {
-  if (!symbol.domain) return symbol.name;
+  if (!symbol.indexed()) return symbol.name;
   return symbol.name + "('" +
-         symbols.labels().name(symbol.domain->elements[static_cast<std::size_t>(position)]) + "')";
+         elementLabels(symbol, static_cast<std::size_t>(position), symbols.labels(), "','") + "')";
 }
 
 std::string ranOff(const ModelInstance& instance, const SymbolTable& symbols,

@@ -347,7 +347,7 @@ SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits)
       EqValue& e = instance.objectiveEquation
                        ->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
       e.level = 0;
-      e.marginal = instance.objectiveSign;
+      e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
     }
     summary.objective = z.level;
   }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/Lexer.h"
+#include "engine/Preprocessor.h"
 
 namespace tarvelin::engine {
 
@@ -28,7 +29,7 @@ bool isReservedWord(const std::string& lower) {
       "ge",       "inf",       "pi",       "using",    "minimizing", "maximizing", "all",
       "sqr",      "sqrt",      "abs",      "exp",      "log",        "log10",      "power",
       "min",      "max",       "sin",      "cos",      "if",         "else",       "while",
-      "for",      "repeat"};
+      "for",      "repeat",    "elseif",   "until"};
   return words.count(lower) != 0;
 }
 
@@ -115,8 +116,15 @@ std::unique_ptr<Stmt> Parser::parseStatement(bool insideLoop) {
   } else if (word == "put" || word == "putclose") {
     bool close = word == "putclose";
     stmt = parsePut(advance(), close);
-  } else if (word == "if" || word == "while" || word == "for" || word == "repeat" ||
-             word == "table" || word == "execute" || word == "execute_unload" || word == "binary" ||
+  } else if (word == "if") {
+    stmt = parseIf(advance());
+  } else if (word == "while") {
+    stmt = parseWhile(advance());
+  } else if (word == "for") {
+    stmt = parseFor(advance());
+  } else if (word == "repeat") {
+    stmt = parseRepeat(advance());
+  } else if (word == "execute" || word == "execute_unload" || word == "binary" ||
              word == "integer" || word == "acronym" || word == "singleton") {
     fail(first.pos, "'" + first.text + "' is not supported by this engine");
   } else {
@@ -157,11 +165,14 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   stmt->pos = name.pos;
   stmt->symbol = equation;
   if (accept(TokenKind::LParen)) {
-    const Token& set = expectName("a set name");
-    stmt->domain.name = set.lower;
-    stmt->domain.pos = set.pos;
+    do {
+      const Token& set = expectName("a set name");
+      IndexArg arg;
+      arg.name = set.lower;
+      arg.pos = set.pos;
+      stmt->domain.push_back(arg);
+    } while (accept(TokenKind::Comma));
     stmt->hasDomain = true;
-    if (at(TokenKind::Comma)) fail(peek().pos, "equations are indexed over one set only");
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
@@ -182,15 +193,16 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   return stmt;
 }
 
-void Parser::parseDomain(IndexArg& domain, std::unique_ptr<Expr>& condition) {
+void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition) {
   bool paren = accept(TokenKind::LParen);
-  const Token& set = expectName("a set name");
-  domain.name = set.lower;
-  domain.pos = set.pos;
-  if (paren) {
-    if (at(TokenKind::Comma)) fail(peek().pos, "only one set can be controlled here");
-    expect(TokenKind::RParen, "')'");
-  }
+  do {
+    const Token& set = expectName("a set name");
+    IndexArg arg;
+    arg.name = set.lower;
+    arg.pos = set.pos;
+    domain.push_back(arg);
+  } while (paren && accept(TokenKind::Comma));
+  if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
 }
 
@@ -210,6 +222,100 @@ std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {
     if (!at(TokenKind::RParen)) expect(TokenKind::Semicolon, "';' or ')'");
   }
   advance();
+  return stmt;
+}
+
+void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body,
+                       std::initializer_list<const char*> stops) {
+  auto atStop = [&] {
+    if (at(TokenKind::RParen)) return true;
+    for (const char* w : stops) {
+      if (atWord(w)) return true;
+    }
+    return false;
+  };
+  while (!atStop()) {
+    if (accept(TokenKind::Semicolon)) continue;
+    if (at(TokenKind::End)) failAt(peek(), "')' closing the statement");
+    std::unique_ptr<Stmt> inner = parseStatement(true);
+    if (inner) body.push_back(std::move(inner));
+    if (!atStop()) expect(TokenKind::Semicolon, "';' or ')'");
+  }
+}
+
+std::unique_ptr<Stmt> Parser::parseIf(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::If;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  stmt->conditions.push_back(parseExpr());
+  expect(TokenKind::Comma, "','");
+  stmt->branches.emplace_back();
+  parseBody(stmt->branches.back(), {"elseif", "else"});
+  while (atWord("elseif")) {
+    advance();
+    stmt->conditions.push_back(parseExpr());
+    expect(TokenKind::Comma, "','");
+    stmt->branches.emplace_back();
+    parseBody(stmt->branches.back(), {"elseif", "else"});
+  }
+  if (atWord("else")) {
+    advance();
+    parseBody(stmt->body, {});
+  }
+  expect(TokenKind::RParen, "')' closing the if statement");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseWhile(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::While;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  stmt->condition = parseExpr();
+  expect(TokenKind::Comma, "','");
+  parseBody(stmt->body, {});
+  expect(TokenKind::RParen, "')'");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseRepeat(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::Repeat;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  parseBody(stmt->body, {"until"});
+  if (!atWord("until")) failAt(peek(), "'until'");
+  advance();
+  stmt->condition = parseExpr();
+  accept(TokenKind::Semicolon);
+  expect(TokenKind::RParen, "')'");
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseFor(const Token& keyword) {
+  auto stmt = std::make_unique<Stmt>();
+  stmt->kind = StmtKind::For;
+  stmt->pos = keyword.pos;
+  expect(TokenKind::LParen, "'('");
+  const Token& name = expectName("a scalar to count with");
+  stmt->target = parseReference(name);
+  if (!accept(TokenKind::Equal)) failAt(peek(), "'='");
+  stmt->value = parseExpr();
+  if (atWord("downto")) {
+    stmt->downTo = true;
+  } else if (!atWord("to")) {
+    failAt(peek(), "'to' or 'downto'");
+  }
+  advance();
+  stmt->rhs = parseExpr();
+  if (atWord("by")) {
+    advance();
+    stmt->lhs = parseExpr();
+  }
+  expect(TokenKind::Comma, "','");
+  parseBody(stmt->body, {});
+  expect(TokenKind::RParen, "')'");
   return stmt;
 }
 
@@ -240,9 +346,12 @@ std::unique_ptr<Stmt> Parser::parseDisplay(const Token& keyword) {
 }
 
 std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
-  static const std::set<std::string> harmless = {"limrow",   "limcol", "solprint", "sysout",
-                                                 "decimals", "optcr",  "optca",    "iterlim",
-                                                 "reslim",   "nlp"};
+  // Options that steer listings, other solvers or limits Ipopt does not have.
+  static const std::set<std::string> harmless = {
+      "limrow", "limcol", "solprint",  "sysout",    "decimals", "optcr",  "optca",   "iterlim",
+      "reslim", "nlp",    "domlim",    "solvelink", "threads",  "bratio", "profile", "savepoint",
+      "lp",     "qcp",    "dnlp",      "rmip",      "rminlp",   "mip",    "minlp",   "miqcp",
+      "rmiqcp", "seed",   "holdfixed", "work",      "eject"};
   static const std::set<std::string> solvers = {"conopt", "conopt3", "conopt4", "emp",   "knitro",
                                                 "minos",  "snop",    "snopt",   "ipopt", "ipopth"};
   auto stmt = std::make_unique<Stmt>();
@@ -271,7 +380,8 @@ std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
       fail(value.pos, "solver '" + value.text + "' is not known to this engine");
     }
     if ((setting.key == "iterlim" || setting.key == "reslim" || setting.key == "decimals" ||
-         setting.key == "limrow" || setting.key == "limcol") &&
+         setting.key == "limrow" || setting.key == "limcol" || setting.key == "seed" ||
+         setting.key == "domlim") &&
         !setting.isNumber) {
       failAt(value, "a number");
     }
@@ -296,8 +406,8 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
     const Token& word = expectName("'using' or 'minimizing'");
     if (word.lower == "using" && !haveType) {
       const Token& type = expectName("a model type");
-      if (type.lower != "nlp") {
-        fail(type.pos, "model type '" + type.text + "' is not supported (this engine solves nlp)");
+      if (!modelTypeNote(type.lower)) {
+        fail(type.pos, "model type '" + type.text + "' is not supported by this engine");
       }
       stmt->modelType = type.lower;
       haveType = true;
@@ -310,7 +420,7 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
       if (!stmt->objective || stmt->objective->kind != SymbolKind::Variable) {
         fail(var.pos, "'" + var.text + "' is not a variable");
       }
-      if (stmt->objective->domain) {
+      if (stmt->objective->indexed()) {
         fail(var.pos, "the objective variable '" + var.text + "' must be a scalar variable");
       }
       haveSense = true;
@@ -370,8 +480,27 @@ std::unique_ptr<Stmt> Parser::parsePut(const Token& keyword, bool close) {
   return stmt;
 }
 
+const char* modelTypeNote(const std::string& lowerType) {
+  // The engine has no integer variables (they are refused where declared), so a mixed-integer
+  // type is its own relaxation; linear and quadratic models are NLPs to Ipopt.
+  if (lowerType == "nlp") return "";
+  if (lowerType == "lp" || lowerType == "qcp" || lowerType == "dnlp") return "taken as NLP";
+  if (lowerType == "rmip" || lowerType == "rminlp" || lowerType == "rmiqcp" || lowerType == "mip" ||
+      lowerType == "minlp" || lowerType == "miqcp") {
+    return "relaxed (the model has no integer variables) and taken as NLP";
+  }
+  return nullptr;
+}
+
 std::unique_ptr<Program> compileProgram(SourceFile source) {
-  auto program = std::make_unique<Program>(std::move(source));
+  Preprocessed expanded = preprocess(source.name(), source.text());
+  SourceFile text(source.name(), expanded.text);
+  text.setOrigins(std::move(expanded.origins));
+  auto program = std::make_unique<Program>(std::move(text));
+  if (!expanded.errors.empty()) {
+    program->errors = std::move(expanded.errors);
+    return program;
+  }
   LexResult lexed = lex(program->source);
   program->errors = lexed.errors;
   if (!lexed.errors.empty()) return program;

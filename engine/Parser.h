@@ -2,6 +2,7 @@
 // Recursive-descent parser over the tokens of one model file (grammar: Token.h). Declarations
 // enter the symbol table with their data as they are parsed; executable statements go through
 // the checker, so names are resolved in declaration order as the language requires.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ class Parser {
   std::unique_ptr<Stmt> parseAssignOrEquation();
   std::unique_ptr<Stmt> parseEquationDef(Symbol* equation, const Token& name);
   std::unique_ptr<Stmt> parseLoop(const Token& keyword);
+  std::unique_ptr<Stmt> parseIf(const Token& keyword);
+  std::unique_ptr<Stmt> parseWhile(const Token& keyword);
+  std::unique_ptr<Stmt> parseFor(const Token& keyword);
+  std::unique_ptr<Stmt> parseRepeat(const Token& keyword);
+  // Statements up to one of the words (or ")"), each ended by ";"; the stop is not consumed.
+  void parseBody(std::vector<std::unique_ptr<Stmt>>& body,
+                 std::initializer_list<const char*> stops);
   std::unique_ptr<Stmt> parseAbort(const Token& keyword);
   std::unique_ptr<Stmt> parseDisplay(const Token& keyword);
   std::unique_ptr<Stmt> parseOption(const Token& keyword);
   std::unique_ptr<Stmt> parseSolve(const Token& keyword);
   std::unique_ptr<Stmt> parsePut(const Token& keyword, bool close);
-  void parseDomain(IndexArg& domain, std::unique_ptr<Expr>& condition);
+  void parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition);
   void skipToStatementEnd();
 
   // Declarations (ParserDecl.cpp)
@@ -36,17 +44,22 @@ class Parser {
   void declareSets();
   void declareAlias();
   void declareParameters(bool scalars);
-  void declareVariables(VarKind kind);
+  void declareVariables(VarKind kind, bool typed);
+  void retypeVariable(Symbol& variable, VarKind kind, bool typed, const Token& name);
   void declareEquations();
   void declareModel();
   void declareFile();
   bool moreItems();
   Symbol* newSymbol(SymbolKind kind, const Token& name);
-  Symbol* optionalDomain(const Token& name);
+  std::vector<Symbol*> optionalDomain(const Token& name);
   std::string optionalText();
   void parseSetElements(Symbol& set);
   std::string parseLabel(const Token& token);
   void parseParameterData(Symbol& parameter);
+  std::size_t parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
+                           std::vector<int>& positions, std::vector<bool>& seen);
+  void growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen);
+  void declareTable();
   double parseSignedValue();
 
   // Expressions (ParserExpr.cpp)
@@ -63,6 +76,8 @@ class Parser {
   std::unique_ptr<Expr> parsePrimary();
   std::unique_ptr<Expr> parseReference(const Token& name);
   std::unique_ptr<Expr> parseCall(const Token& name);
+  IndexArg parseSetOrLabel();
+  void parseLag(IndexArg& arg);
   std::unique_ptr<Expr> parseReduce(const Token& name);
 
   // Tokens

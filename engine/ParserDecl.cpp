@@ -11,6 +11,8 @@ namespace {
 // Most labels one set may hold, so that "/ 1 * 999999999999 /" is an error, not an exhausted
 // machine.
 constexpr long long kMaxSetSize = 10'000'000;
+// Most values one indexed symbol may hold (the product of its sets' sizes).
+constexpr long long kMaxSymbolSize = 50'000'000;
 
 bool allDigits(const std::string& text) {
   if (text.empty()) return false;
@@ -41,9 +43,9 @@ bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
   bool negative = w == "negative";
   bool freeVar = w == "free";
   bool isDecl = w == "set" || w == "sets" || w == "alias" || w == "scalar" || w == "scalars" ||
-                w == "parameter" || w == "parameters" || w == "variable" || w == "variables" ||
-                w == "equation" || w == "equations" || w == "model" || w == "models" ||
-                w == "file" || w == "files" || positive || negative || freeVar;
+                w == "table" || w == "parameter" || w == "parameters" || w == "variable" ||
+                w == "variables" || w == "equation" || w == "equations" || w == "model" ||
+                w == "models" || w == "file" || w == "files" || positive || negative || freeVar;
   if (!isDecl) return false;
   if (insideLoop) fail(keyword.pos, "declarations are not allowed inside a loop");
   advance();
@@ -59,6 +61,8 @@ bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
     declareParameters(true);
   } else if (w == "parameter" || w == "parameters") {
     declareParameters(false);
+  } else if (w == "table") {
+    declareTable();
   } else if (w == "equation" || w == "equations") {
     declareEquations();
   } else if (w == "model" || w == "models") {
@@ -66,7 +70,8 @@ bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
   } else if (w == "file" || w == "files") {
     declareFile();
   } else {
-    declareVariables(positive ? VarKind::Positive : (negative ? VarKind::Negative : VarKind::Free));
+    declareVariables(positive ? VarKind::Positive : (negative ? VarKind::Negative : VarKind::Free),
+                     positive || negative || freeVar);
   }
   if (!at(TokenKind::Semicolon)) failAt(peek(), "';'");
   return true;
@@ -94,35 +99,83 @@ std::string Parser::optionalText() {
   return at(TokenKind::String) ? advance().text : "";
 }
 
-Symbol* Parser::optionalDomain(const Token& name) {
-  if (!accept(TokenKind::LParen)) return nullptr;
-  if (at(TokenKind::Star)) fail(peek().pos, "the universe '*' as a domain is not supported");
-  const Token& set = expectName("a set name");
-  Symbol* symbol = program_.symbols.find(set.lower);
-  if (!symbol) fail(set.pos, "unknown symbol '" + set.text + "'");
-  if (symbol->kind != SymbolKind::Set) fail(set.pos, "'" + set.text + "' is not a set");
-  if (at(TokenKind::Comma)) {
-    fail(peek().pos, "'" + name.text + "' has more than one index; one set is supported");
-  }
+std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
+  std::vector<Symbol*> domain;
+  if (!accept(TokenKind::LParen)) return domain;
+  double values = 1;
+  do {
+    if (at(TokenKind::Star)) {
+      // '*': the labels this symbol's data give, in a set of its own.
+      const Token& star = advance();
+      Symbol* labels = program_.symbols.add(
+          SymbolKind::Set, "*", "*" + std::to_string(program_.symbols.count()), star.pos.line);
+      labels->universe = true;
+      domain.push_back(labels);
+      values = 0;
+      continue;
+    }
+    const Token& set = expectName("a set name");
+    Symbol* symbol = program_.symbols.find(set.lower);
+    if (!symbol) fail(set.pos, "unknown symbol '" + set.text + "'");
+    if (symbol->kind != SymbolKind::Set) fail(set.pos, "'" + set.text + "' is not a set");
+    domain.push_back(symbol->root());
+    values *= static_cast<double>(symbol->root()->elements.size());
+  } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen, "')'");
-  return symbol->root();
+  if (values > static_cast<double>(kMaxSymbolSize)) {
+    fail(name.pos,
+         "'" + name.text + "' would hold more than " + std::to_string(kMaxSymbolSize) + " values");
+  }
+  return domain;
 }
 
 void Parser::declareSets() {
   while (moreItems()) {
     const Token& name = advance();
     Symbol* set = newSymbol(SymbolKind::Set, name);
-    if (at(TokenKind::LParen)) fail(peek().pos, "subsets are not supported by this engine");
+    std::vector<Symbol*> domain;
+    if (at(TokenKind::LParen)) {
+      SourcePos pos = peek().pos;
+      domain = optionalDomain(name);
+      if (domain.size() != 1 || domain[0]->universe) {
+        fail(pos, "sets over two or more sets or over '*' are not supported by this engine");
+      }
+      set->parent = domain[0];
+    }
     set->text = optionalText();
     if (accept(TokenKind::Slash)) parseSetElements(*set);
+    if (set->parent) {
+      // A subset holds elements of its parent only, in the parent's order.
+      for (int label : set->elements) {
+        if (!set->parent->positions.count(label)) {
+          fail(name.pos, "'" + program_.symbols.labels().name(label) +
+                             "' is not an element of set '" + set->parent->name +
+                             "' (the domain of subset '" + set->name + "')");
+        }
+      }
+    }
     accept(TokenKind::Comma);
   }
 }
 
 std::string Parser::parseLabel(const Token& token) {
-  if (token.kind == TokenKind::Ident || token.kind == TokenKind::String) return token.text;
-  if (token.kind == TokenKind::Number && allDigits(token.text)) return token.text;
-  failAt(token, "a label");
+  if (token.kind == TokenKind::String) return token.text;
+  if (token.kind != TokenKind::Ident &&
+      !(token.kind == TokenKind::Number && allDigits(token.text))) {
+    failAt(token, "a label");
+  }
+  // "x-y", "1990-01", "a+b": parts written together, without blanks, are one label.
+  std::string label = token.text;
+  std::size_t end = token.offset + token.text.size();
+  while ((at(TokenKind::Minus) || at(TokenKind::Plus)) && peek().offset == end &&
+         (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::Number) &&
+         peek(1).offset == end + 1 && peek(1).pos.line == token.pos.line) {
+    label += advance().text;
+    const Token& part = advance();
+    label += part.text;
+    end = part.offset + part.text.size();
+  }
+  return label;
 }
 
 void Parser::parseSetElements(Symbol& set) {
@@ -132,6 +185,27 @@ void Parser::parseSetElements(Symbol& set) {
     if (accept(TokenKind::Star)) {
       const Token& lastToken = advance();
       std::string last = parseLabel(lastToken);
+      if (label.size() == 1 && last.size() == 1 &&
+          std::isalpha(static_cast<unsigned char>(label[0])) &&
+          std::isalpha(static_cast<unsigned char>(last[0]))) {
+        // "a * e": a range of letters.
+        char from = label[0];
+        char to = last[0];
+        if (std::islower(static_cast<unsigned char>(from)) !=
+                std::islower(static_cast<unsigned char>(to)) ||
+            from > to) {
+          fail(first.pos, "label range '" + label + " * " + last + "' needs two letters in order");
+        }
+        for (char c = from; c <= to; ++c) {
+          if (!addElement(set, program_.symbols.labels().intern(std::string(1, c)))) {
+            fail(first.pos,
+                 "duplicate element '" + std::string(1, c) + "' in set '" + set.name + "'");
+          }
+        }
+        if (at(TokenKind::String) && peek().pos.line == first.pos.line) advance();
+        accept(TokenKind::Comma);
+        continue;
+      }
       std::string p1, d1, p2, d2;
       splitNumberedLabel(label, p1, d1);
       splitNumberedLabel(last, p2, d2);
@@ -220,25 +294,101 @@ void Parser::declareParameters(bool scalars) {
   }
 }
 
+// One element of a data list or table: `parts` labels joined by "." (a number such as "1.2"
+// is the labels 1 and 2), stored into positions from index `first` on. Returns the token count.
+// Adds a label to a '*' domain of a symbol whose data are being read: its values (and the
+// flags of entries seen) keep their places, the new label's entries are 0.
+void Parser::growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen) {
+  std::vector<std::size_t> oldSizes;
+  for (const Symbol* set : symbol.domain) oldSizes.push_back(set->elements.size());
+  addElement(*symbol.domain[k], label);
+  if (static_cast<double>(symbol.size()) > static_cast<double>(kMaxSymbolSize)) {
+    fail(tokens_[i_ > 0 ? i_ - 1 : 0].pos, "'" + symbol.name + "' would hold more than " +
+                                               std::to_string(kMaxSymbolSize) + " values");
+  }
+  std::vector<double> values(symbol.size(), 0.0);
+  std::vector<bool> newSeen(symbol.size(), false);
+  std::vector<int> positions(symbol.domain.size());
+  for (std::size_t flat = 0; flat < symbol.values.size(); ++flat) {
+    std::size_t rest = flat;
+    for (std::size_t d = oldSizes.size(); d-- > 0;) {
+      positions[d] = static_cast<int>(rest % oldSizes[d]);
+      rest /= oldSizes[d];
+    }
+    std::size_t to = flatPosition(symbol, positions);
+    values[to] = symbol.values[flat];
+    newSeen[to] = seen[flat];
+  }
+  symbol.values = std::move(values);
+  seen = std::move(newSeen);
+}
+
+std::size_t Parser::parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
+                                 std::vector<int>& positions, std::vector<bool>& seen) {
+  std::vector<std::pair<std::string, SourcePos>> labels;
+  auto separator = [&] {
+    bool glued = at(TokenKind::Number) && peek().text.size() > 1 && peek().text[0] == '.';
+    if (labels.size() < parts && !glued) expect(TokenKind::Dot, "'.' between labels");
+  };
+  while (labels.size() < parts) {
+    // "x.1": the lexer reads ".1" as a number; here it is the separator and the label 1.
+    if (!labels.empty() && at(TokenKind::Number) && peek().text.size() > 1 &&
+        peek().text[0] == '.' && allDigits(peek().text.substr(1))) {
+      labels.emplace_back(peek().text.substr(1), peek().pos);
+      advance();
+      separator();
+      continue;
+    }
+    const Token& t = advance();
+    if (t.kind == TokenKind::Number && t.text.find('.') != std::string::npos &&
+        labels.size() + 2 <= parts) {
+      std::size_t dot = t.text.find('.');
+      std::string left = t.text.substr(0, dot);
+      std::string right = t.text.substr(dot + 1);
+      if (allDigits(left) && allDigits(right)) {
+        labels.emplace_back(left, t.pos);
+        labels.emplace_back(right, t.pos);
+        separator();
+        continue;
+      }
+    }
+    labels.emplace_back(parseLabel(t), t.pos);
+    separator();
+  }
+  for (std::size_t k = 0; k < parts; ++k) {
+    Symbol& set = *symbol.domain[first + k];
+    const std::string& label = labels[k].first;
+    int id = program_.symbols.labels().find(label);
+    auto it = id < 0 ? set.positions.end() : set.positions.find(id);
+    if (it == set.positions.end() && set.universe) {
+      growUniverse(symbol, first + k, program_.symbols.labels().intern(label), seen);
+      it = set.positions.find(program_.symbols.labels().find(label));
+    }
+    if (it == set.positions.end()) {
+      fail(labels[k].second, "'" + label + "' is not an element of set '" + set.name +
+                                 "' (domain of '" + symbol.name + "')");
+    }
+    positions[first + k] = it->second;
+  }
+  return parts;
+}
+
 void Parser::parseParameterData(Symbol& parameter) {
-  if (!parameter.domain) {
+  if (!parameter.indexed()) {
     parameter.values[0] = parseSignedValue();
     expect(TokenKind::Slash, "'/' closing the value");
     return;
   }
   std::vector<bool> seen(parameter.values.size(), false);
+  std::vector<int> positions(parameter.domain.size());
   while (!accept(TokenKind::Slash)) {
-    const Token& labelToken = advance();
-    std::string label = parseLabel(labelToken);
-    int id = program_.symbols.labels().find(label);
-    auto it = id < 0 ? parameter.domain->positions.end() : parameter.domain->positions.find(id);
-    if (it == parameter.domain->positions.end()) {
-      fail(labelToken.pos, "'" + label + "' is not an element of set '" + parameter.domain->name +
-                               "' (domain of '" + parameter.name + "')");
-    }
-    std::size_t position = static_cast<std::size_t>(it->second);
+    const Token& first = peek();
+    parseElement(parameter, parameter.domain.size(), 0, positions, seen);
+    std::size_t position = flatPosition(parameter, positions);
     if (seen[position]) {
-      fail(labelToken.pos, "duplicate entry '" + label + "' for '" + parameter.name + "'");
+      fail(first.pos, "duplicate entry '" +
+                          elementLabels(parameter, position, program_.symbols.labels()) +
+                          "' for '" + parameter.name + "'");
     }
     seen[position] = true;
     parameter.values[position] = parseSignedValue();
@@ -247,9 +397,124 @@ void Parser::parseParameterData(Symbol& parameter) {
   }
 }
 
-void Parser::declareVariables(VarKind kind) {
+// Table name(rows..., columns) [text]
+//            c1   c2  ...       (the column labels; values line up under them)
+//   r1       v    v
+//   +        c3   c4            (a continuation block: more columns)
+//   r1       v    v   ;
+void Parser::declareTable() {
+  const Token& name = advance();
+  Symbol* table = newSymbol(SymbolKind::Parameter, name);
+  if (!at(TokenKind::LParen)) failAt(peek(), "'(' and the table's sets");
+  table->domain = optionalDomain(name);
+  if (table->domain.size() < 2) fail(name.pos, "a table needs two or more sets");
+  table->values.assign(table->size(), 0.0);
+  table->text = optionalText();
+  std::vector<bool> seen(table->values.size(), false);
+  struct Heading {
+    std::size_t start, end;  // columns of the source line it spans
+    std::vector<int> positions;
+  };
+  std::vector<Heading> headings;
+  std::size_t columnParts = 0;
+  std::vector<int> positions(table->domain.size());
+  auto lineOf = [&](std::size_t at) { return tokens_[at].pos.line; };
+  auto endColumn = [](const Token& t) {
+    return static_cast<std::size_t>(t.pos.column) + t.text.size() +
+           (t.kind == TokenKind::String ? 2 : 0);
+  };
+  // Reads a heading line: labels (joined by "." for two or more column sets) with their spans.
+  auto readHeadings = [&] {
+    headings.clear();
+    int line = peek().pos.line;
+    while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
+      Heading h;
+      h.start = static_cast<std::size_t>(peek().pos.column);
+      std::size_t parts = 1;
+      std::size_t k = i_;
+      while (tokens_[k + 1].kind == TokenKind::Dot && lineOf(k + 1) == line) {
+        k += 2;
+        ++parts;
+      }
+      if (columnParts == 0) columnParts = parts;
+      if (parts != columnParts || columnParts >= table->domain.size()) {
+        fail(peek().pos, "the column headings of table '" + table->name + "' do not fit its sets");
+      }
+      h.positions.assign(table->domain.size(), 0);
+      parseElement(*table, columnParts, table->domain.size() - columnParts, h.positions, seen);
+      h.end = endColumn(tokens_[i_ - 1]);
+      headings.push_back(std::move(h));
+    }
+  };
+  readHeadings();
+  while (!at(TokenKind::Semicolon)) {
+    if (at(TokenKind::End)) failAt(peek(), "';' closing the table");
+    if (at(TokenKind::Plus) && peek(1).pos.line != peek().pos.line) {
+      failAt(peek(1), "column headings after '+'");
+    }
+    if (at(TokenKind::Plus)) {
+      advance();
+      readHeadings();
+      continue;
+    }
+    int line = peek().pos.line;
+    parseElement(*table, table->domain.size() - columnParts, 0, positions, seen);
+    while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
+      const Token& first = peek();
+      double value = parseSignedValue();
+      std::size_t start = static_cast<std::size_t>(first.pos.column);
+      std::size_t end = endColumn(tokens_[i_ - 1]);
+      const Heading* under = nullptr;
+      for (const Heading& h : headings) {
+        if (start < h.end && h.start < end) under = &h;
+      }
+      if (!under) {
+        fail(first.pos, "this value of table '" + table->name + "' is under no column heading");
+      }
+      for (std::size_t k = table->domain.size() - columnParts; k < table->domain.size(); ++k) {
+        positions[k] = under->positions[k];
+      }
+      std::size_t position = flatPosition(*table, positions);
+      if (seen[position]) {
+        fail(first.pos, "duplicate entry '" +
+                            elementLabels(*table, position, program_.symbols.labels()) + "' for '" +
+                            table->name + "'");
+      }
+      seen[position] = true;
+      table->values[position] = value;
+    }
+  }
+}
+
+void Parser::retypeVariable(Symbol& variable, VarKind kind, bool typed, const Token& name) {
+  if (at(TokenKind::LParen)) {
+    SourcePos pos = peek().pos;
+    if (optionalDomain(name) != variable.domain) {
+      fail(pos, "'" + name.text + "' is already declared with another domain (line " +
+                    std::to_string(variable.line) + ")");
+    }
+  }
+  std::string text = optionalText();
+  if (!text.empty()) variable.text = text;
+  // A type given again sets the variable's type and its default bounds, as declared at first;
+  // declarations act at compile time, so no assigned bound is lost.
+  if (!typed) return;
+  variable.varKind = kind;
+  for (VarValue& v : variable.vars) {
+    v.lower = kind == VarKind::Positive ? 0 : -kInf;
+    v.upper = kind == VarKind::Negative ? 0 : kInf;
+  }
+}
+
+void Parser::declareVariables(VarKind kind, bool typed) {
   while (moreItems()) {
     const Token& name = advance();
+    Symbol* existing = name.kind == TokenKind::Ident ? program_.symbols.find(name.lower) : nullptr;
+    if (existing && existing->kind == SymbolKind::Variable) {
+      retypeVariable(*existing, kind, typed, name);
+      accept(TokenKind::Comma);
+      continue;
+    }
     Symbol* variable = newSymbol(SymbolKind::Variable, name);
     variable->varKind = kind;
     variable->domain = optionalDomain(name);

@@ -1,5 +1,6 @@
 // Expressions. Chains of "+ -" and "* /" become one node each, so that a very long statement
 // makes a wide tree, not a deep one; everything that nests goes through a depth guard.
+#include <cmath>
 #include <map>
 
 #include "engine/Parser.h"
@@ -225,22 +226,116 @@ std::unique_ptr<Expr> Parser::parseReduce(const Token& name) {
               : name.lower == "smin" ? ReduceOp::Smin
                                      : ReduceOp::Smax;
   expect(TokenKind::LParen, "'('");
-  IndexArg domain;
+  std::vector<IndexArg> domain;
   parseDomain(domain, e->condition);
-  e->index.push_back(domain);
   expect(TokenKind::Comma, "','");
   e->args.push_back(parseExpr());
   expect(TokenKind::RParen, "')'");
+  // sum((i,j)$c, x) is sum(i, sum(j$c, x)): one set per node, the condition innermost.
+  e->index.push_back(domain.back());
   e->depth = childDepth(*e) + 1;
+  for (std::size_t k = domain.size() - 1; k-- > 0;) {
+    auto outer = makeExpr(ExprKind::Reduce, name.pos);
+    outer->reduce = e->reduce;
+    outer->index.push_back(domain[k]);
+    outer->args.push_back(std::move(e));
+    outer->depth = childDepth(*outer) + 1;
+    e = std::move(outer);
+  }
+  if (e->depth > kMaxNesting) {
+    fail(name.pos, "nesting is deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
   return e;
 }
 
+namespace {
+
+struct FunctionInfo {
+  Function function;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+};
+
+const std::map<std::string, FunctionInfo>& functionTable() {
+  constexpr std::size_t kMany = 1000;
+  static const std::map<std::string, FunctionInfo> functions = {
+      {"sqr", {Function::Sqr, 1, 1}},
+      {"sqrt", {Function::Sqrt, 1, 1}},
+      {"abs", {Function::Abs, 1, 1}},
+      {"exp", {Function::Exp, 1, 1}},
+      {"log", {Function::Log, 1, 1}},
+      {"ln", {Function::Log, 1, 1}},
+      {"log10", {Function::Log10, 1, 1}},
+      {"log2", {Function::Log2, 1, 1}},
+      {"power", {Function::Power, 2, 2}},
+      {"min", {Function::Min, 2, kMany}},
+      {"max", {Function::Max, 2, kMany}},
+      {"sin", {Function::Sin, 1, 1}},
+      {"cos", {Function::Cos, 1, 1}},
+      {"tan", {Function::Tan, 1, 1}},
+      {"arcsin", {Function::ArcSin, 1, 1}},
+      {"arccos", {Function::ArcCos, 1, 1}},
+      {"arctan", {Function::ArcTan, 1, 1}},
+      {"arctan2", {Function::ArcTan2, 2, 2}},
+      {"sinh", {Function::Sinh, 1, 1}},
+      {"cosh", {Function::Cosh, 1, 1}},
+      {"tanh", {Function::Tanh, 1, 1}},
+      {"mod", {Function::Mod, 2, 2}},
+      {"round", {Function::Round, 1, 2}},
+      {"trunc", {Function::Trunc, 1, 1}},
+      {"floor", {Function::Floor, 1, 1}},
+      {"ceil", {Function::Ceil, 1, 1}},
+      {"sign", {Function::Sign, 1, 1}},
+      {"rpower", {Function::RPower, 2, 2}},
+      {"cvpower", {Function::CvPower, 2, 2}},
+      {"vcpower", {Function::VcPower, 2, 2}},
+      {"signpower", {Function::SignPower, 2, 2}},
+      {"errorf", {Function::Errorf, 1, 1}},
+      {"gamma", {Function::Gamma, 1, 1}},
+      {"loggamma", {Function::LogGamma, 1, 1}},
+      {"uniform", {Function::Uniform, 2, 2}},
+      {"normal", {Function::Normal, 2, 2}},
+      {"ifthen", {Function::IfThen, 3, 3}},
+      {"div", {Function::Div, 2, 2}}};
+  return functions;
+}
+
+}  // namespace
+
+// "i+1", "i-2", "i++1", "i--1": a whole number of places along the set's order.
+void Parser::parseLag(IndexArg& arg) {
+  bool minus = at(TokenKind::Minus);
+  advance();
+  if (at(minus ? TokenKind::Minus : TokenKind::Plus)) {
+    advance();
+    arg.circular = true;
+  }
+  const Token& n = peek();
+  if (n.kind != TokenKind::Number || n.number != std::floor(n.number) || n.number > 1e6) {
+    fail(n.pos, "a lead or lag must be a whole number (such as i+1); '" + n.text +
+                    "' as a lead or lag is not supported by this engine");
+  }
+  advance();
+  arg.lag = static_cast<int>(minus ? -n.number : n.number);
+}
+
+IndexArg Parser::parseSetOrLabel() {
+  IndexArg arg;
+  const Token& t = peek();
+  arg.pos = t.pos;
+  if (t.kind == TokenKind::String) {
+    arg.isLabel = true;
+    arg.name = t.text;
+  } else if (t.kind == TokenKind::Ident) {
+    arg.name = t.lower;
+  } else {
+    failAt(t, "a set name or a quoted label");
+  }
+  advance();
+  return arg;
+}
+
 std::unique_ptr<Expr> Parser::parseCall(const Token& name) {
-  static const std::map<std::string, Function> functions = {
-      {"sqr", Function::Sqr},     {"sqrt", Function::Sqrt}, {"abs", Function::Abs},
-      {"exp", Function::Exp},     {"log", Function::Log},   {"log10", Function::Log10},
-      {"power", Function::Power}, {"min", Function::Min},   {"max", Function::Max},
-      {"sin", Function::Sin},     {"cos", Function::Cos}};
   expect(TokenKind::LParen, "'('");
   if (name.lower == "card" || name.lower == "ord") {
     auto e = makeExpr(name.lower == "card" ? ExprKind::Card : ExprKind::Ord, name.pos);
@@ -253,22 +348,33 @@ std::unique_ptr<Expr> Parser::parseCall(const Token& name) {
     expect(TokenKind::RParen, "')'");
     return e;
   }
-  auto found = functions.find(name.lower);
-  if (found == functions.end()) {
+  if (name.lower == "sameas") {
+    auto e = makeExpr(ExprKind::SameAs, name.pos);
+    e->name = name.lower;
+    e->index.push_back(parseSetOrLabel());
+    expect(TokenKind::Comma, "','");
+    e->index.push_back(parseSetOrLabel());
+    expect(TokenKind::RParen, "')'");
+    return e;
+  }
+  auto found = functionTable().find(name.lower);
+  if (found == functionTable().end()) {
     fail(name.pos, "unknown symbol or function '" + name.text + "'");
   }
   auto e = makeExpr(ExprKind::Call, name.pos);
-  e->function = found->second;
+  e->function = found->second.function;
   e->name = name.lower;
   do {
     e->args.push_back(parseExpr());
   } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen, "')'");
   std::size_t n = e->args.size();
-  bool ok = (e->function == Function::Min || e->function == Function::Max) ? n >= 2
-            : e->function == Function::Power                               ? n == 2
-                                                                           : n == 1;
-  if (!ok) fail(name.pos, "wrong number of arguments for '" + name.text + "'");
+  if (n < found->second.minArgs || n > found->second.maxArgs) {
+    fail(name.pos, "wrong number of arguments for '" + name.text + "'");
+  }
+  if (e->function == Function::Uniform || e->function == Function::Normal) {
+    program_.usesRandom = true;
+  }
   e->depth = childDepth(*e) + 1;
   return e;
 }
@@ -282,21 +388,12 @@ std::unique_ptr<Expr> Parser::parseReference(const Token& name) {
     e->attrPos = attr.pos;
   }
   if (accept(TokenKind::LParen)) {
-    IndexArg arg;
-    const Token& index = peek();
-    arg.pos = index.pos;
-    if (index.kind == TokenKind::String) {
-      arg.isLabel = true;
-      arg.name = index.text;
-    } else if (index.kind == TokenKind::Ident) {
-      arg.name = index.lower;
-    } else {
-      failAt(index, "a set name or a quoted label");
-    }
-    advance();
-    if (at(TokenKind::Comma)) fail(peek().pos, "one index is supported");
+    do {
+      IndexArg arg = parseSetOrLabel();
+      if (!arg.isLabel && (at(TokenKind::Plus) || at(TokenKind::Minus))) parseLag(arg);
+      e->index.push_back(arg);
+    } while (accept(TokenKind::Comma));
     expect(TokenKind::RParen, "')'");
-    e->index.push_back(arg);
   }
   return e;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A compiled model file: its source, symbols with their declared data, and the statements to run.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,12 @@ struct Program {
   SymbolTable symbols;
   std::vector<std::unique_ptr<Stmt>> statements;
   std::vector<Diagnostic> errors;  // compilation errors, in source order
+  bool usesRandom = false;         // uniform() or normal() appear
 };
+
+// What a solve does with a model type: "" for nlp, how the type was relaxed or taken as an
+// NLP, or nullptr when the engine cannot solve that type.
+const char* modelTypeNote(const std::string& lowerType);
 
 // Lexes, parses and checks. Errors do not throw; they are collected in Program::errors.
 std::unique_ptr<Program> compileProgram(SourceFile source);

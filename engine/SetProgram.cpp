@@ -297,7 +297,9 @@ int SetCompiler::variable(const Expr& expr) {
   std::vector<int> perPoint(program_.points_);
   for (std::size_t p = 0; p < program_.points_; ++p) {
     points_.bind(p, env_);
-    perPoint[p] = columnIndex_.insert(expr.symbol, referencePosition(expr, env_), columns_);
+    int position = referencePosition(expr, env_);
+    if (position < 0) throw NotUniformOverPoints("a lead or lag goes past the end of its set");
+    perPoint[p] = columnIndex_.insert(expr.symbol, position, columns_);
   }
   bool uniform =
       std::all_of(perPoint.begin(), perPoint.end(), [&](int c) { return c == perPoint.front(); });
@@ -459,8 +461,21 @@ int SetCompiler::call(const Expr& expr) {
     case Function::Cos:
       op = TapeOp::Cos;
       break;
-    default:
+    case Function::Sqr:
+      op = TapeOp::Sqr;
       break;
+    case Function::ArcTan:
+      op = TapeOp::Atan;
+      break;
+    case Function::Tanh:
+      op = TapeOp::Tanh;
+      break;
+    case Function::Errorf:
+      op = TapeOp::Erf;
+      break;
+    default:
+      // Functions with constant parameters (signPower, rPower, ifThen, ...) go the general way.
+      throw NotUniformOverPoints("its objective uses " + expr.name + "()");
   }
   return add(op, compile(*expr.args[0]));
 }

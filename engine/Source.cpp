@@ -24,8 +24,16 @@ std::string_view SourceFile::line(int number) const {
   return std::string_view(text_).substr(start, end - start);
 }
 
+LineOrigin SourceFile::origin(int number) const {
+  if (number >= 1 && static_cast<std::size_t>(number) <= origins_.size()) {
+    return origins_[static_cast<std::size_t>(number - 1)];
+  }
+  return {name_, number};
+}
+
 std::string formatDiagnostic(const SourceFile& source, SourcePos pos, std::string_view message) {
-  std::string out = source.name() + ":" + std::to_string(pos.line) + ": ";
+  LineOrigin origin = source.origin(pos.line);
+  std::string out = origin.file + ":" + std::to_string(origin.line) + ": ";
   out += message;
   std::string_view text = source.line(pos.line);
   if (pos.line >= 1 && pos.line <= source.lineCount()) {

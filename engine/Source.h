@@ -13,6 +13,12 @@ struct SourcePos {
   int column = 0;
 };
 
+// Where a line of the (expanded) model text was written: its file and line there.
+struct LineOrigin {
+  std::string file;
+  int line = 0;
+};
+
 class SourceFile {
  public:
   // CR LF and LF both end a line; a lone CR is kept (the lexer reads it as a blank).
@@ -22,9 +28,13 @@ class SourceFile {
   const std::string& text() const { return text_; }
   int lineCount() const { return static_cast<int>(lineStarts_.size()); }
   std::string_view line(int number) const;
+  // Lines brought in by $include come from other files; without origins a line is its own.
+  void setOrigins(std::vector<LineOrigin> origins) { origins_ = std::move(origins); }
+  LineOrigin origin(int number) const;
 
  private:
   std::string name_;
+  std::vector<LineOrigin> origins_;
   std::string text_;
   std::vector<std::size_t> lineStarts_;
 };

@@ -68,4 +68,36 @@ bool addElement(Symbol& set, int label) {
   return inserted;
 }
 
+std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTable& labels,
+                          const char* separator) {
+  std::vector<std::size_t> positions(symbol.domain.size());
+  for (std::size_t k = symbol.domain.size(); k-- > 0;) {
+    std::size_t n = symbol.domain[k]->elements.size();
+    positions[k] = n == 0 ? 0 : flat % n;
+    flat = n == 0 ? 0 : flat / n;
+  }
+  std::string out;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (k > 0) out += separator;
+    out += labels.name(symbol.domain[k]->elements[positions[k]]);
+  }
+  return out;
+}
+
+bool fitsDomain(const Symbol& set, const Symbol& domain) {
+  if (domain.universe) return true;
+  for (const Symbol* s = set.root(); s; s = s->parent ? s->parent->root() : nullptr) {
+    if (s == &domain) return true;
+  }
+  return false;
+}
+
+std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions) {
+  std::size_t flat = 0;
+  for (std::size_t k = 0; k < symbol.domain.size(); ++k) {
+    flat = flat * symbol.domain[k]->elements.size() + static_cast<std::size_t>(positions[k]);
+  }
+  return flat;
+}
+
 }  // namespace tarvelin::engine

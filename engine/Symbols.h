@@ -3,6 +3,7 @@
 // labels that sets hold. Labels are case-insensitive; the first spelling is kept for output.
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,6 +63,7 @@ struct ModelAttributes {
   double columns = 0;
   double iterationLimit = 2e9;
   double timeLimit = 1000;
+  std::map<std::string, double> options;  // attributes with no effect here: m.limrow, m.optfile
 };
 
 struct Symbol {
@@ -71,7 +73,12 @@ struct Symbol {
   int line = 0;
   int id = 0;
   Symbol* aliasOf = nullptr;  // an alias names the set it stands for
-  Symbol* domain = nullptr;   // the one set a parameter, variable or equation is indexed over
+  Symbol* parent = nullptr;   // a subset "Set j(i)": the set its elements come from
+  // The labels one symbol's data gave for a domain written '*' (a set of that symbol's own).
+  bool universe = false;
+  // The sets a parameter, variable or equation is indexed over (roots, not aliases); its
+  // values are stored flat, the last index running fastest.
+  std::vector<Symbol*> domain;
 
   // Set
   std::vector<int> elements;
@@ -94,7 +101,12 @@ struct Symbol {
 
   const Symbol* root() const { return aliasOf ? aliasOf : this; }
   Symbol* root() { return aliasOf ? aliasOf : this; }
-  std::size_t size() const { return domain ? domain->elements.size() : 1; }
+  bool indexed() const { return !domain.empty(); }
+  std::size_t size() const {
+    std::size_t n = 1;
+    for (const Symbol* set : domain) n *= set->elements.size();
+    return n;
+  }
 };
 
 const char* symbolKindName(SymbolKind kind);
@@ -113,6 +125,18 @@ class SymbolTable {
   std::unordered_map<std::string, Symbol*> byName_;
   LabelTable labels_;
 };
+
+// The labels of one element of an indexed symbol, by its flat position: "a.b" (separator
+// "."), or "'a','b'" (separator "','"), as listings and messages write them.
+std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTable& labels,
+                          const char* separator = ".");
+
+// The flat position of the element with these positions in each domain set.
+std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions);
+
+// Whether a set's elements all belong to `domain`: the set itself, one of its subsets, or any
+// set where the domain is a '*'.
+bool fitsDomain(const Symbol& set, const Symbol& domain);
 
 // Adds a label to a set; false when it is already there.
 bool addElement(Symbol& set, int label);

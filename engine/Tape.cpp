@@ -247,6 +247,10 @@ bool isFunction(TapeOp op) {
     case TapeOp::Log10:
     case TapeOp::Sin:
     case TapeOp::Cos:
+    case TapeOp::Atan:
+    case TapeOp::Tanh:
+    case TapeOp::Erf:
+    case TapeOp::SignPow:
       return true;
     default:
       return false;

@@ -34,6 +34,10 @@ enum class TapeOp : std::uint8_t {
   Log10,
   Sin,
   Cos,
+  Atan,
+  Tanh,
+  Erf,      // the normal distribution's cumulative function (errorf)
+  SignPow,  // sign(x) |x| ** c, constant c > 0
   Min,
   Max,
 };

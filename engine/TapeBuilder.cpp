@@ -15,10 +15,15 @@ int TapeBuilder::column(Symbol* variable, int position) {
 TapeBuilder::Built TapeBuilder::visit(const Expr& expr) {
   if (!expr.hasVariable) return {-1, evaluate(expr, env_)};
   switch (expr.kind) {
-    case ExprKind::Ref:
-      return {tape_.variable(column(expr.symbol, referencePosition(expr, env_))), 0};
+    case ExprKind::Ref: {
+      if (expr.symbol == zeroed_) return {-1, 0};
+      int position = referencePosition(expr, env_);
+      if (position < 0) return {-1, 0};  // a lead or lag past the set's end
+      return {tape_.variable(column(expr.symbol, position)), 0};
+    }
     case ExprKind::Neg: {
       Built a = visit(*expr.args[0]);
+      if (a.node < 0) return {-1, -a.value};  // a zeroed variable
       return {tape_.unary(TapeOp::Neg, a.node), 0};
     }
     case ExprKind::Sum:
@@ -54,6 +59,7 @@ TapeBuilder::Built TapeBuilder::sum(const Expr& expr) {
       acc = tape_.binary(minus ? TapeOp::Sub : TapeOp::Add, acc, b.node);
     }
   }
+  if (acc < 0) return {-1, constant};  // only constants and zeroed variables
   if (constant != 0) acc = tape_.binary(TapeOp::Add, acc, tape_.constant(constant));
   return {acc, 0};
 }
@@ -73,6 +79,7 @@ TapeBuilder::Built TapeBuilder::product(const Expr& expr) {
       acc = tape_.binary(divide ? TapeOp::Div : TapeOp::Mul, acc, b.node);
     }
   }
+  if (acc < 0) return {-1, factor};  // only constants and zeroed variables
   if (factor != 1) acc = tape_.binary(TapeOp::Mul, tape_.constant(factor), acc);
   return {acc, 0};
 }
@@ -141,6 +148,23 @@ TapeBuilder::Built TapeBuilder::call(const Expr& expr) {
     }
     return {tape_.unary(TapeOp::PowInt, visit(*expr.args[0]).node, n), 0};
   }
+  if (expr.function == Function::IfThen) {  // a condition without variables picks a branch
+    return visit(*expr.args[evaluate(*expr.args[0], env_) != 0 ? 1 : 2]);
+  }
+  if (expr.function == Function::RPower || expr.function == Function::VcPower ||
+      expr.function == Function::CvPower) {
+    Built base = visit(*expr.args[0]);
+    Built exponent = visit(*expr.args[1]);
+    if (exponent.node < 0) return {tape_.unary(TapeOp::PowC, base.node, exponent.value), 0};
+    return {tape_.binary(TapeOp::Pow, node(base), exponent.node), 0};
+  }
+  if (expr.function == Function::SignPower) {
+    double c = evaluate(*expr.args[1], env_);
+    if (c <= 0)
+      throw ExecError{expr.pos,
+                      "signPower(x, " + formatNumber(c) + "): the exponent must be positive"};
+    return {tape_.unary(TapeOp::SignPow, visit(*expr.args[0]).node, c), 0};
+  }
   TapeOp op = TapeOp::Sqr;
   switch (expr.function) {
     case Function::Sqr:
@@ -167,8 +191,18 @@ TapeBuilder::Built TapeBuilder::call(const Expr& expr) {
     case Function::Cos:
       op = TapeOp::Cos;
       break;
-    default:
+    case Function::ArcTan:
+      op = TapeOp::Atan;
       break;
+    case Function::Tanh:
+      op = TapeOp::Tanh;
+      break;
+    case Function::Errorf:
+      op = TapeOp::Erf;
+      break;
+    default:
+      // The checker lets no other function of a variable through.
+      throw ExecError{expr.pos, "function '" + expr.name + "' of a variable is not supported"};
   }
   return {tape_.unary(op, visit(*expr.args[0]).node), 0};
 }

@@ -13,6 +13,8 @@ class TapeBuilder {
 
   // The node of the expression (a constant node when it has no variable).
   int build(const Expr& expr);
+  // Reads this (scalar) variable as the constant 0: what is left of a row linear in it.
+  void zeroVariable(const Symbol* variable) { zeroed_ = variable; }
 
  private:
   struct Built {
@@ -32,6 +34,7 @@ class TapeBuilder {
   std::vector<Column>& columns_;
   ColumnIndex& columnIndex_;
   Tape& tape_;
+  const Symbol* zeroed_ = nullptr;
 };
 
 }  // namespace tarvelin::engine

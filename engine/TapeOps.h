@@ -70,6 +70,18 @@ inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
     case TapeOp::Cos:
       v = std::cos(va);
       break;
+    case TapeOp::Atan:
+      v = std::atan(va);
+      break;
+    case TapeOp::Tanh:
+      v = std::tanh(va);
+      break;
+    case TapeOp::Erf:
+      v = 0.5 * std::erfc(-va / std::sqrt(2.0));
+      break;
+    case TapeOp::SignPow:
+      v = (va < 0 ? -1 : 1) * std::pow(std::fabs(va), c);
+      break;
     case TapeOp::Min:
       v = std::min(va, vb);
       break;
@@ -174,6 +186,32 @@ inline Partials tapePartials(TapeOp op, double va, double vb, double c, double v
       p.da = -std::sin(va);
       p.daa = -v;
       break;
+    case TapeOp::Atan: {
+      double q = 1 / (1 + va * va);
+      p.da = q;
+      p.daa = -2 * va * q * q;
+      break;
+    }
+    case TapeOp::Tanh:
+      p.da = 1 - v * v;
+      p.daa = -2 * v * (1 - v * v);
+      break;
+    case TapeOp::Erf: {
+      double density = std::exp(-0.5 * va * va) / std::sqrt(2 * 3.14159265358979323846);
+      p.da = density;
+      p.daa = -va * density;
+      break;
+    }
+    case TapeOp::SignPow: {
+      double ax = std::fabs(va);
+      if (ax == 0) {
+        p.da = c == 1 ? 1 : 0;
+        break;
+      }
+      p.da = c * std::pow(ax, c - 1);
+      p.daa = c * (c - 1) * (va < 0 ? -1 : 1) * std::pow(ax, c - 2);
+      break;
+    }
     case TapeOp::Min:
       (va <= vb ? p.da : p.db) = 1;
       break;

@@ -1,6 +1,8 @@
 // Each construct of the language subset, run for real; the put file shows what it computed.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
@@ -82,6 +84,79 @@ const ConstructCase kConstructs[] = {
      "put 'ok' /;",
      "ok\n"},
     {"FileAttributesReadBack", "o.nd = 4;\nput o.nd:0:0 ' ' o.nw:0:0 /;", "4 12\n"},
+    {"BracketsAndBracesAsParentheses", "v = [2 + {3 * (1 + 1)}] / [2];\nput v:0:0 /;", "4\n"},
+    {"SetNamesAreSubstituted",
+     "$set n 4\n$setGlobal w 'two words'\nv = %n% * 2;\nput v:0:0 ' %w% %unknown%' /;",
+     "8 two words %unknown%\n"},
+    {"IfSetAndIfiComparisons",
+     "$if not set n $set n 3\n$if set n v = %n%;\n$ifi %n% == 3 v = v + 1;\n"
+     "$if a == A v = 100;\n$if not 'x y' == 'x y' v = 200;\nput v:0:0 /;",
+     "4\n"},
+    {"IfThenBlocks",
+     "$set mode fit\n$ifThen %mode% == plot\nv = 1;\n$elseIf %mode% == fit\nv = 2;\n$else\n"
+     "v = 3;\n$endIf\nput v:0:0 /;",
+     "2\n"},
+    {"EndOfLineComments",
+     "$eolCom #\nv = 2; # v = 5;\nput v:0:0 ' #kept' /;\n$offEolCom\n$onEolCom\nv = 3; !! v = 6;\n"
+     "put v:0:0 /;",
+     "2 #kept\n3\n"},
+    {"StatusConstants",
+     "v = %modelStat.locallyOptimal% + 10 * %solveStat.normalCompletion%;\n"
+     "put v:0:0 /;",
+     "12\n"},
+    {"RoundingAndRemainders",
+     "put round(2.5):0:0 ' ' round(-2.5):0:0 ' ' round(3.14159, 2):0:2 ' ' round(1234, -2):0:0 "
+     "' ' floor(-1.5):0:0 ' ' ceil(1.2):0:0 ' ' sign(-3):0:0 ' ' sign(0):0:0 ' ' mod(7, 3):0:0 "
+     "' ' mod(-7, 3):0:0 ' ' trunc(-1.7):0:0 /;",
+     "3 -3 3.14 1200 -2 2 -1 0 1 -1 -1\n"},
+    {"TranscendentalFunctions",
+     "put (4 * arctan(1)):0:5 ' ' tanh(0):0:1 ' ' errorf(0):0:2 ' ' errorf(1.96):0:4 ' ' "
+     "gamma(5):0:0 ' ' logGamma(1):0:1 ' ' rPower(2, 0.5):0:5 ' ' signPower(-2, 2):0:0 ' ' "
+     "cvPower(2, 3):0:0 ' ' ifThen(v > 0, 1, 2):0:0 ' ' log2(8):0:0 ' ' arctan2(1, 1):0:4 /;",
+     "3.14159 0.0 0.50 0.9750 24 0.0 1.41421 -4 8 2 3 0.7854\n"},
+    {"SameAsOverSetsAndLabels",
+     "Set k / a, b, c /;\nAlias (k, kk);\nloop(k, put sameas(k, 'b'):0:0;);\n"
+     "v = sum((k), sum(kk$sameas(k, kk), 1)) + sum(k$sameas(k, 'zz'), 10);\nput ' ' v:0:0 /;",
+     "010 3\n"},
+    {"IfElseIfElse",
+     "v = 5;\nif (v > 10, put 'big';\nelseif v > 3, put 'mid'; v = 0;\nelse put 'small';\n);\n"
+     "if (v = 0, put ' zero';);\nput /;",
+     "mid zero\n"},
+    {"WhileRepeatAndFor",
+     "while (v < 4, v = v + 1.5;);\nput v:0:1 ' ';\nScalar k, acc;\n"
+     "for (k = 1 to 9 by 2, acc = acc + k;);\nfor (k = 3 downto 1, acc = acc * 10 + k;);\n"
+     "repeat (v = v - 1; until v < 0;);\nput acc:0:0 ' ' v:0:1 /;",
+     "4.5 25321 -0.5\n"},
+    {"ColonEqualsAssigns", "v := 3;\nput v:0:0 /;", "3\n"},
+    {"LabelsWithDashesDigitsAndLetterRanges",
+     "Set t / 1990-01, 2a, x-y, b1 * b3, c * e /;\nParameter p(t) / 1990-01 1, 2a 2, x-y -3 /;\n"
+     "loop(t, put t.tl:0 ' ';);\nv = sum(t, p(t)) + p('x-y');\nput v:0:0 /;",
+     "1990-01 2a x-y b1 b2 b3 c d e -3\n"},
+    {"LeadsAndLags",
+     "Set t / t1 * t4 /;\nParameter p(t), q(t);\np(t) = ord(t);\n"
+     "q(t) = p(t-1) + 10 * p(t++1);\nq(t+1)$(ord(t) = 4) = 99;\nq(t--2)$(ord(t) = 1) = q(t--2) + "
+     "0.5;\n"
+     "loop(t, put q(t):0:1 ' ';);\nput /;",
+     "20.0 31.0 42.5 13.0 \n"},
+    {"SymbolsOverTwoSetsTablesAndTupleSums",
+     "Set r / a, b /, c / x, y, z /;\nAlias (c, cc);\nParameter p(r,c) / a.x 1, b.z 3 /, q(r,c);\n"
+     "Table t(r,c) 'with a continuation block'\n      x     y\n  a   10\n  b         20\n"
+     "  +   z\n  a   30 ;\nq(r,c)$(t(r,c) > 15) = p(r,c) + t(r,c) + sum(cc, t(r,cc));\n"
+     "v = sum((r,c), q(r,c)) + sum(r, p(r,'z'));\nloop((r,c)$t(r,c), put r.tl:0 '.' c.tl:0 ' ';);\n"
+     "put v:0:0 /;",
+     "a.x a.z b.y 113\n"},
+    {"ThreeDimensionalDataAndTable",
+     "Set r / a, b /, c / x, y /, k / 1, 2 /;\nParameter p(r,c,k) / a.x.1 1, b.y.2 2 /;\n"
+     "Table t(r,c,k)\n        1    2\n  a.x   5\n  b.y        7 ;\n"
+     "v = sum((r,c,k), p(r,c,k) * t(r,c,k));\nput v:0:0 /;",
+     "19\n"},
+    {"SubsetsAndTheUniverseAsADomain",
+     "Set i / a, b, c, d /;\nSet k(i) 'a subset' / b, d /;\n"
+     "Parameter p(i), w(*) / x 2, y 3 /;\nTable t(i,*)\n    lo  hi\n  a  1   5\n  d  2   7 ;\n"
+     "p(i) = ord(i);\nv = sum(k, p(k));\np(k) = 10 * p(k);\n"
+     "put v:0:0 ' ' sum(i, p(i)):0:0 ' ' (w('y') + w('zz')):0:0 ' ' sum(i, t(i,'hi')):0:0 /;",
+     "6 64 3 12\n"},
+    {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConstructTest, testing::ValuesIn(kConstructs),
@@ -119,6 +194,74 @@ TEST(Constructs, ListingNumbersTheSource) {
   ASSERT_EQ(result.exitCode, kExitNormal);
   EXPECT_NE(result.listing.find("     1  Scalar a;\n     2  a = 1;\n"), std::string::npos)
       << result.listing;
+}
+
+TEST(Constructs, UniformAndNormalDrawFromTheEnginesSeededGenerator) {
+  const std::string model =
+      "Set k / 1 * 200 /;\nParameter u(k), n(k);\n%SEED%u(k) = uniform(2, 3);\n"
+      "n(k) = normal(10, 2);\nScalar lo, hi, mean;\nlo = smin(k, u(k));\nhi = smax(k, u(k));\n"
+      "mean = sum(k, n(k)) / card(k);\nFile o / 'o.txt' /;\nput o lo:0:6 ' ' hi:0:6 ' ' "
+      "mean:0:6 ' ' u('1'):0:12 /;\n";
+  auto run = [&](const std::string& seed) {
+    std::string text = model;
+    text.replace(text.find("%SEED%"), 6, seed);
+    return runText(text);
+  };
+  EngineResult first = run("");
+  ASSERT_EQ(first.exitCode, kExitNormal) << first.error;
+  std::vector<double> v = numbers(putText(first, "o.txt"));
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_GE(v[0], 2);
+  EXPECT_LE(v[1], 3);
+  EXPECT_NEAR(v[2], 10, 0.6);  // 4 standard errors of the mean
+  EXPECT_NE(first.listing.find("the numbers differ from GAMS's sequence"), std::string::npos);
+  EXPECT_EQ(putText(run(""), "o.txt"), putText(first, "o.txt"));
+  EXPECT_NE(putText(run("option seed = 77;\n"), "o.txt"), putText(first, "o.txt"));
+}
+
+}  // namespace
+}  // namespace tarvelin::engine::test
+
+namespace tarvelin::engine::test {
+namespace {
+
+TEST(Constructs, IncludesAreReadFromTheIncludingFilesFolder) {
+  TempDir dir;
+  dir.write("main.gms",
+            "$set k 2\nScalar v;\n$include sub/part.gms\nFile o / 'o.txt' /;\n"
+            "put o v:0:0 /;\n");
+  std::filesystem::create_directories(dir.path() / "sub");
+  dir.write("sub/part.gms", "v = %k%;\n$include more\n");
+  dir.write("sub/more.gms", "v = v * 10;\n$exit\nv = 0;\n");
+  EngineOptions options;
+  options.writeFiles = false;
+  options.printSolverLog = false;
+  std::ostringstream log;
+  EngineResult result = runModelFile((dir.path() / "main.gms").string(), options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_EQ(putText(result, "o.txt"), "20\n");
+}
+
+TEST(Constructs, ErrorsInAnIncludedFileNameThatFileAndLine) {
+  TempDir dir;
+  dir.write("main.gms", "Scalar v;\n$include part.gms\n");
+  dir.write("part.gms", "v = 1;\nv = nothing;\n");
+  dir.write("self.gms", "$include self.gms\n");
+  EngineOptions options;
+  options.writeFiles = false;
+  options.printSolverLog = false;
+  std::ostringstream log;
+  EngineResult result = runModelFile((dir.path() / "main.gms").string(), options, log);
+  EXPECT_EQ(result.exitCode, kExitCompilationError);
+  EXPECT_EQ(
+      result.error.rfind(
+          (dir.path() / "part.gms").string() + ":2: unknown symbol 'nothing'\nv = nothing;", 0),
+      0u)
+      << result.error;
+  result = runModelFile((dir.path() / "self.gms").string(), options, log);
+  EXPECT_EQ(result.exitCode, kExitCompilationError);
+  EXPECT_NE(result.error.find("includes nest deeper than 40 files"), std::string::npos)
+      << result.error;
 }
 
 }  // namespace

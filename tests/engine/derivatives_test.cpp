@@ -126,6 +126,13 @@ const DerivativeCase kDerivativeCases[] = {
     {"Log10", [](Tape& t) { return withX1(t, t.unary(TapeOp::Log10, x0(t))); }, 2.3, 1.1},
     {"Sin", [](Tape& t) { return withX1(t, t.unary(TapeOp::Sin, x0(t))); }, 0.9, 1.1},
     {"Cos", [](Tape& t) { return withX1(t, t.unary(TapeOp::Cos, x0(t))); }, 0.9, 1.1},
+    {"Atan", [](Tape& t) { return withX1(t, t.unary(TapeOp::Atan, x0(t))); }, 0.9, 1.1},
+    {"Tanh", [](Tape& t) { return withX1(t, t.unary(TapeOp::Tanh, x0(t))); }, -0.6, 1.1},
+    {"Erf", [](Tape& t) { return withX1(t, t.unary(TapeOp::Erf, x0(t))); }, 0.4, 1.1},
+    {"SignPowNegative", [](Tape& t) { return withX1(t, t.unary(TapeOp::SignPow, x0(t), 2.5)); },
+     -1.3, 1.1},
+    {"SignPowPositive", [](Tape& t) { return withX1(t, t.unary(TapeOp::SignPow, x0(t), 1.5)); },
+     0.8, 1.1},
     {"Min", [](Tape& t) { return withX1(t, t.binary(TapeOp::Min, x0(t), t.constant(2))); }, 0.9,
      1.1},
     {"Max", [](Tape& t) { return withX1(t, t.binary(TapeOp::Max, x0(t), t.constant(2))); }, 0.9,
@@ -218,7 +225,8 @@ TEST(Derivatives, CompiledEquationMatchesFiniteDifferences) {
       "e.. z =e= sum(j, sqr(x - p(j)) * y + p(j) / (x + y) + x ** y + power(y, 3)"
       " + sqrt(x) * abs(y - 2) + exp(y / 2) + log(x) * log10(y + 1) + sin(x) * cos(y)"
       " + min(x, p(j)) + max(y, 1)) + prod(j, 1 + y / p(j)) + smin(j, x * p(j))"
-      " + smax(j, y - p(j));\n"
+      " + smax(j, y - p(j)) + arctan(x * y) + tanh(x - y) + errorf(y - x) + rPower(x, y)"
+      " + vcPower(y, 1.5) + cvPower(2, x) + signPower(y - x, 2.5) + ifThen(1 > 2, x, y);\n"
       "Model m / all /;\nsolve m using nlp minimizing z;\n";
   auto program = compileProgram(SourceFile("d.gms", source));
   ASSERT_TRUE(program->errors.empty()) << program->errors[0].message;

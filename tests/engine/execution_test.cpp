@@ -116,13 +116,14 @@ TEST(Solve, BoundOnTheObjectiveIsHonoured) {
   EXPECT_NEAR(v[1], 5, 1e-6);
 }
 
-TEST(Solve, ObjectiveThatIsNotDefinedDirectlyStaysAVariable) {
+// "2 z = f" defines z as f / 2; the row's multiplier is then 1/2.
+TEST(Solve, ObjectiveWithACoefficientInItsRowIsSolvedThroughIt) {
   EngineResult result = runText(
       "Variables x, z;\nx.l = 3;\nEquation e;\ne.. 2*z =e= sqr(x - 2) + 2;\n"
       "Model m / all /;\nsolve m using nlp minimizing z;\nFile r / 'r.txt' /;\nr.nd = 6;\n"
       "put r x.l:0 ' ' z.l:0 ' ' e.m:0 /;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
-  EXPECT_FALSE(result.solves[0].objectiveEliminated);
+  EXPECT_TRUE(result.solves[0].objectiveEliminated);
   std::vector<double> v = numbers(putText(result, "r.txt"));
   ASSERT_EQ(v.size(), 3u);
   EXPECT_NEAR(v[0], 2, 1e-5);
