@@ -94,8 +94,8 @@ std::vector<CoefficientLimits> typedLimits(const SettingsView& settings, Variant
 
 FitReport fitReportFromFiles(const SettingsView& settings, VariantId variant,
                              const std::string& dataFile, const std::string& resultsFile) {
-  const std::vector<double> values = readFittedValues(variant, resultsFile);
   const MeasuredSweep sweep = readMeasuredSweep(dataFile);
+  const std::vector<double> values = readFittedValues(variant, resultsFile);
   return computeFitReport(variant, sweep, values, typedLimits(settings, variant));
 }
 
