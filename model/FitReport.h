@@ -91,6 +91,17 @@ FitReport fitReportFromFiles(const SettingsView& settings, VariantId variant,
 // Writes the report's text as a text file (FileError when it cannot).
 void writeFitReportFile(const FitReport& report, const std::string& fileName = kFitReportFileName);
 
+// What "Load results" leaves besides the labels: the report of the loaded results, when it can
+// be computed, and the report file. `problem` is empty when the file was written, else the one
+// log line that says why it was not.
+struct LoadedResultsReport {
+  std::optional<FitReport> report;
+  std::string problem;
+};
+LoadedResultsReport reportLoadedResults(const SettingsView& settings, VariantId variant,
+                                        const std::string& dataFile, const std::string& resultsFile,
+                                        const std::string& reportFile = kFitReportFileName);
+
 // The report as a text for people and as JSON for scripts.
 std::string fitReportText(const FitReport& report);
 std::string fitReportJson(const FitReport& report);

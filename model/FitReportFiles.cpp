@@ -1,6 +1,7 @@
 // What the fit report reads (the measured sweep, the fitted coefficients, the typed limits)
 // and the report file it leaves.
 #include <array>
+#include <exception>
 
 #include "model/Errors.h"
 #include "model/FitReport.h"
@@ -111,6 +112,31 @@ void writeFitReportFile(const FitReport& report, const std::string& fileName) {
     start = end == std::string::npos ? text.size() : end + 1;
   }
   file.close();
+}
+
+LoadedResultsReport reportLoadedResults(const SettingsView& settings, VariantId variant,
+                                        const std::string& dataFile, const std::string& resultsFile,
+                                        const std::string& reportFile) {
+  LoadedResultsReport loaded;
+  const auto notWritten = [&](const std::exception& e) {
+    loaded.problem = "Fit report not written to " + reportFile + ": " + errorBoxText(e.what());
+  };
+  if (dataFile.empty()) {
+    loaded.problem = "Fit report not written to " + reportFile + ": no data file was loaded.";
+    return loaded;
+  }
+  try {
+    loaded.report = fitReportFromFiles(settings, variant, dataFile, resultsFile);
+  } catch (const Error& e) {
+    notWritten(e);
+    return loaded;
+  }
+  try {
+    writeFitReportFile(*loaded.report, reportFile);
+  } catch (const Error& e) {
+    notWritten(e);
+  }
+  return loaded;
 }
 
 }  // namespace tarvelin
