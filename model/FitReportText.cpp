@@ -1,5 +1,6 @@
 // The fit report's three written forms: the text for people, JSON for scripts, and one result
 // label's tool tip.
+#include <cmath>
 #include <cstdio>
 
 #include "model/FitReport.h"
@@ -86,8 +87,9 @@ void appendGoodness(std::string& out, const FitReport& report) {
   line("BIC", optionalText(report.bic, "%.3f"));
 }
 
+// A number JSON can hold; null for what is missing or not finite.
 std::string json(const std::optional<double>& value) {
-  return value ? format("%.17g", *value) : "null";
+  return value && std::isfinite(*value) ? format("%.17g", *value) : "null";
 }
 
 std::string jsonString(const std::string& text) {
