@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
       return 1;
     }
   }
-  tarvelin::QtDialogs dialogs;
+  tarvelin::QtDialogs dialogs(windowFont());
   tarvelin::TerminalLauncher launcher;
   // The creation handler runs inside the constructor; its error box comes before the window.
   TForm1 window(dialogs, launcher);

@@ -192,6 +192,7 @@ struct Stmt {
   // Put
   std::vector<PutItem> putItems;
   bool close = false;
+  bool toLog = false;  // put_utility 'log': the items go to the log as one line
 };
 
 }  // namespace tarvelin::engine

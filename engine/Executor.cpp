@@ -420,6 +420,12 @@ void Executor::closeFile(PutFile& file) {
 }
 
 void Executor::put(const Stmt& stmt) {
+  if (stmt.toLog) {
+    PutFile line;  // the language's default attributes
+    for (const PutItem& item : stmt.putItems) writeItem(line, item);
+    log_ << line.line << "\n";
+    return;
+  }
   if (stmt.symbol) currentFile_ = stmt.symbol;
   if (!currentFile_) {
     throw ExecError{stmt.pos, "no put file is selected (write 'put <file>;' first)"};

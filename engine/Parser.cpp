@@ -29,7 +29,7 @@ bool isReservedWord(const std::string& lower) {
       "ge",       "inf",       "pi",       "using",    "minimizing", "maximizing", "all",
       "sqr",      "sqrt",      "abs",      "exp",      "log",        "log10",      "power",
       "min",      "max",       "sin",      "cos",      "if",         "else",       "while",
-      "for",      "repeat",    "elseif",   "until"};
+      "for",      "repeat",    "elseif",   "until",    "put_utility"};
   return words.count(lower) != 0;
 }
 
@@ -116,6 +116,8 @@ std::unique_ptr<Stmt> Parser::parseStatement(bool insideLoop) {
   } else if (word == "put" || word == "putclose") {
     bool close = word == "putclose";
     stmt = parsePut(advance(), close);
+  } else if (word == "put_utility") {
+    stmt = parsePutUtility(advance());
   } else if (word == "if") {
     stmt = parseIf(advance());
   } else if (word == "while") {
@@ -490,6 +492,27 @@ const char* modelTypeNote(const std::string& lowerType) {
     return "relaxed (the model has no integer variables) and taken as NLP";
   }
   return nullptr;
+}
+
+// put_utility 'log' / items: the items, formatted as a put statement formats them, as one line
+// of the log. 'log' is the only keyword this engine knows.
+std::unique_ptr<Stmt> Parser::parsePutUtility(const Token& keyword) {
+  const Token& what = peek();
+  const auto isLog = [](const std::string& text) {
+    return text.size() == 3 && (text[0] | 0x20) == 'l' && (text[1] | 0x20) == 'o' &&
+           (text[2] | 0x20) == 'g';
+  };
+  if (!at(TokenKind::String) || !isLog(what.text)) {
+    failAt(what, "'log' (the only put_utility keyword this engine supports)");
+  }
+  advance();
+  expect(TokenKind::Slash, "'/'");
+  auto stmt = parsePut(keyword, false);
+  stmt->toLog = true;
+  for (const PutItem& item : stmt->putItems) {
+    if (item.kind == PutItem::Kind::NewLine) fail(item.pos, "put_utility writes one line: no '/'");
+  }
+  return stmt;
 }
 
 std::unique_ptr<Program> compileProgram(SourceFile source) {

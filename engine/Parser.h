@@ -36,6 +36,7 @@ class Parser {
   std::unique_ptr<Stmt> parseOption(const Token& keyword);
   std::unique_ptr<Stmt> parseSolve(const Token& keyword);
   std::unique_ptr<Stmt> parsePut(const Token& keyword, bool close);
+  std::unique_ptr<Stmt> parsePutUtility(const Token& keyword);
   void parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition);
   void skipToStatementEnd();
 

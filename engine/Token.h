@@ -3,7 +3,7 @@
 //
 //   program     := { statement }
 //   statement   := declaration | assignment | equationDef | loop | abort | display
-//                | option | solve | put | putclose                      (each ends with ";")
+//                | option | solve | put | putclose | putUtility         (each ends with ";")
 //   declaration := SETS     setItem     { [","] setItem }
 //                | ALIAS "(" Ident "," Ident { "," Ident } ")" { [","] "(" ... ")" }
 //                | SCALARS  scalarItem  { [","] scalarItem }
@@ -22,6 +22,7 @@
 //   option      := OPTION Ident "=" (Ident|Number) { "," Ident "=" (Ident|Number) }
 //   solve       := SOLVE Ident USING Ident (MINIMIZING|MAXIMIZING) Ident  (either order)
 //   put         := PUT [Ident] { putItem [","] }      putItem := "/" | item [":" w [":" d]]
+//   putUtility  := PUT_UTILITY 'log' "/" { item [","] }        (one line to the log)
 //   expr        := or;  or := and {(OR|XOR) and};  and := not {AND not};  not := [NOT] cmp
 //   cmp         := add [ ("="|"<>"|"<"|"<="|">"|">="|EQ|NE|LT|LE|GT|GE) add ]
 //   add         := mul { ("+"|"-") mul };  mul := unary { ("*"|"/") unary }

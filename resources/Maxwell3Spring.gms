@@ -17,6 +17,13 @@ Results: output2.dat holds c1 c2 c3 c4 k1 k2 k3, one a line; fitted.dat holds on
 line per point: f, S measured, S model, D measured, D model.
 $offtext
 
+* How many starts the fit runs: the typed start first, then starts spread over the measured
+* frequency band, each projected into the typed limits; the best fit is kept. 1 gives the
+* single fit from the typed start. At most 1 + the number of elements in set t.
+Scalar starts 'number of starts (1 = the typed start only)' / 12 /;
+Set t 'the further starts' / t1 * t23 /;
+abort$(starts < 1 or starts > card(t) + 1) 'starts must lie between 1 and 1 + card(t)';
+
 Set j 'measured points'
 #
 
@@ -173,6 +180,94 @@ Model fit / all /;
 _Z
 solve fit using nlp minimizing z;
 
+$ontext
+Further starts. Start number 2, 3, ... puts the elements' relaxation times tau = k / c
+evenly on a logarithmic scale from 1/(2 pi fmax) to 1/(2 pi fmin), all shifted by up to
+half a spacing (kept within the band) by an amount that differs from start to start, and
+gives the springs a level taken from the measured stiffness, scaled up or down from start
+to start. Each start is projected into the typed limits and solved; a start that ends
+with a solution (model status 1, 2 or 7) and a smaller objective than the best so far
+becomes the best.
+$offtext
+Scalars
+   zBest     'objective of the best start so far',
+   startBest 'the start that gave it (1 = the typed start)',
+   startsRun 'how many starts ran',
+   better    '1 when the last start beat the best so far',
+   tauLo     'shortest relaxation time of the band [s]',
+   tauHi     'longest relaxation time of the band [s]',
+   shift     'where a start puts its relaxation times within one spacing',
+   level     'spring level of a start, relative to cs',
+   scale     'the factor of the spring level: 1, 2, 1/2 in turn';
+Scalars c1b, c2b, c3b, c4b, k1b, k2b, k3b 'levels of the best start';
+startsRun = 1;
+startBest = 1;
+put_utility 'log' / 'Start 1 of ' starts:0:0 ' (the typed start): objective ' z.l:0:8 ', model status ' fit.modelstat:0:0;
+zBest = 1E300;
+zBest$(fit.modelstat = 1 or fit.modelstat = 2 or fit.modelstat = 7) = z.l;
+c1b = c1n.l;
+c2b = c2n.l;
+c3b = c3n.l;
+c4b = c4n.l;
+k1b = k1n.l;
+k2b = k2n.l;
+k3b = k3n.l;
+tauLo = 1/(2*pi*smax(j, f(j)));
+tauHi = 1/(2*pi*smin(j, f(j)));
+shift = 0;
+scale = 0.5;
+loop(t$(ord(t) < starts),
+* The golden section spreads the shifts evenly whatever the number of starts.
+   shift = shift + 0.618034;
+   shift$(shift >= 1) = shift - 1;
+   scale = 2*scale;
+   scale$(scale > 2) = 0.5;
+* The parallel spring takes the stiffness at the lowest frequency, the elements the rest.
+   c4n.l = smin(j, Sn(j));
+   level = max(1 - smin(j, Sn(j)), 0.01)/3*scale;
+   c1n.l = level;
+   k1n.l = level*cs/ks*tauLo*(tauHi/tauLo)**min(1, max(0, (0 + shift - 0.5)/2));
+   c2n.l = level;
+   k2n.l = level*cs/ks*tauLo*(tauHi/tauLo)**min(1, max(0, (1 + shift - 0.5)/2));
+   c3n.l = level;
+   k3n.l = level*cs/ks*tauLo*(tauHi/tauLo)**min(1, max(0, (2 + shift - 0.5)/2));
+   c1n.l = min(max(c1n.l, c1n.lo), c1n.up);
+   c2n.l = min(max(c2n.l, c2n.lo), c2n.up);
+   c3n.l = min(max(c3n.l, c3n.lo), c3n.up);
+   c4n.l = min(max(c4n.l, c4n.lo), c4n.up);
+   k1n.l = min(max(k1n.l, k1n.lo), k1n.up);
+   k2n.l = min(max(k2n.l, k2n.lo), k2n.up);
+   k3n.l = min(max(k3n.l, k3n.lo), k3n.up);
+   solve fit using nlp minimizing z;
+   startsRun = startsRun + 1;
+   better = 0;
+   better$((fit.modelstat = 1 or fit.modelstat = 2 or fit.modelstat = 7) and z.l < zBest) = 1;
+   c1b$better = c1n.l;
+   c2b$better = c2n.l;
+   c3b$better = c3n.l;
+   c4b$better = c4n.l;
+   k1b$better = k1n.l;
+   k2b$better = k2n.l;
+   k3b$better = k3n.l;
+   put_utility 'log' / 'Start ' startsRun:0:0 ' of ' starts:0:0 ': objective ' z.l:0:8 ', model status ' fit.modelstat:0:0;
+   startBest$better = startsRun;
+   zBest$better = z.l;
+);
+* The best start's levels; where a later start ran last, one more solve from the best
+* leaves the model's statuses, levels and marginals those of the winner.
+c1n.l = c1b;
+c2n.l = c2b;
+c3n.l = c3b;
+c4n.l = c4b;
+k1n.l = k1b;
+k2n.l = k2b;
+k3n.l = k3b;
+z.l = zBest;
+loop(t$(ord(t) = 1 and startBest < startsRun),
+   solve fit using nlp minimizing z;
+);
+put_utility 'log' / 'Starts: ' startsRun:0:0 ' ran, start ' startBest:0:0 ' won with objective ' z.l:0:8;
+
 * The fitted coefficients in their units, and the model's stiffness and damping.
 c1.l = c1n.l*cs;  c2.l = c2n.l*cs;  c3.l = c3n.l*cs;  c4.l = c4n.l*cs;
 k1.l = k1n.l*ks;  k2.l = k2n.l*ks;  k3.l = k3n.l*ks;
@@ -186,6 +281,7 @@ Sfit(j) = c4.l
 Dfit(j) = sqr(c1.l)*k1.l/(sqr(c1.l) + sqr(w(j)*k1.l))
         + sqr(c2.l)*k2.l/(sqr(c2.l) + sqr(w(j)*k2.l))
         + sqr(c3.l)*k3.l/(sqr(c3.l) + sqr(w(j)*k3.l));
+display 'Starts: how many ran and which one won (1 = the typed start)', startsRun, startBest;
 display fit.modelstat, fit.solvestat, z.l;
 
 * Scientific notation with 13 significant digits, as narrow as the number.

@@ -5,9 +5,12 @@
 %                D measured, D model [Nms/rad], separated by blanks
 %   output2.dat  one fitted coefficient per line: 6 lines = c1 c2 c3 k1 k2 k3,
 %                7 lines = c1 c2 c3 c4 k1 k2 k3, 8 lines = c1..c4 k1..k4
-% Draws stiffness and damping (measured as markers, model as a line) on a logarithmic
-% frequency axis and saves the figure as fitted.png, so a run without a screen still
-% leaves the picture.
+%   fitreport.txt  (optional) the fit report Tarvelin writes: where it is present and
+%                belongs to these coefficients, their 95% intervals are shown beside them
+% Draws stiffness and damping (measured as markers, model as a line) and, below them, the
+% relative residuals of both (model / measured - 1) on a logarithmic frequency axis. A value
+% axis is logarithmic where its positive data span more than one and a half decades. Saves
+% the figure as fitted.png, so a run without a screen still leaves the picture.
 %
 % Written for both MATLAB and GNU Octave: a plain script (no local functions, which the
 % two place differently), '%' comments, single-quoted text, 'end' only.
@@ -103,21 +106,78 @@ if ~isempty(coefProblem)
         coefProblem '. ' badHint]);
 end
 
-% ---- the coefficients as text: stiffness ones above, damping ones below ----
+% ---- fitreport.txt: the 95% intervals, where the report belongs to these coefficients ----
+% A coefficient row reads "c1  <value>  <std. error>  <rel. SE>  [<low>, <high>] <unit>", or
+% "c1  <value>  at its lower limit: no interval". A report whose values differ from
+% output2.dat is left from an earlier fit and is not used.
+reportName = 'fitreport.txt';
+intervalText = repmat({''}, 1, length(coefValues));
+reportFid = fopen(reportName, 'r');
+if reportFid >= 0
+  reportLine = fgetl(reportFid);
+  while ischar(reportLine)
+    reportTokens = regexp(reportLine, '^\s*([ck][1-4])\s+(\S+)\s+\S+\s+\S+\s+\[([^,\]]+),\s*([^\]]+)\]', ...
+                          'tokens', 'once');
+    reportLimit = regexp(reportLine, '^\s*([ck][1-4])\s+(\S+)\s+at its (lower|upper) limit', ...
+                         'tokens', 'once');
+    reportItem = '';
+    if ~isempty(reportTokens)
+      reportName1 = reportTokens{1};
+      reportValue = str2double(reportTokens{2});
+      reportItem = sprintf('[%.4g, %.4g]', str2double(reportTokens{3}), str2double(reportTokens{4}));
+    elseif ~isempty(reportLimit)
+      reportName1 = reportLimit{1};
+      reportValue = str2double(reportLimit{2});
+      reportItem = ['(at its ' reportLimit{3} ' limit)'];
+    end
+    if ~isempty(reportItem)
+      reportIndex = find(strcmp(coefNames, reportName1));
+      if isempty(reportIndex) || abs(reportValue - coefValues(reportIndex)) > ...
+          1e-9 * max(abs(coefValues(reportIndex)), 1e-300)
+        intervalText = repmat({''}, 1, length(coefValues));
+        disp(['Not showing the intervals of ' reportName ': it belongs to another fit.']);
+        break;
+      end
+      intervalText{reportIndex} = reportItem;
+    end
+    reportLine = fgetl(reportFid);
+  end
+  fclose(reportFid);
+end
+
+% ---- the coefficients as text: stiffness ones above, damping ones below, three a line ----
 disp('Fitted coefficients (output2.dat):');
-stiffText = '';
-dampText = '';
+stiffItems = {};
+dampItems = {};
 for coefIndex = 1:length(coefValues)
   fprintf('  %s = %.10g\n', coefNames{coefIndex}, coefValues(coefIndex));
-  coefItem = sprintf('%s = %.6g   ', coefNames{coefIndex}, coefValues(coefIndex));
+  coefItem = sprintf('%s = %.6g', coefNames{coefIndex}, coefValues(coefIndex));
+  if ~isempty(intervalText{coefIndex})
+    coefItem = [coefItem ' ' intervalText{coefIndex}];
+  end
   if coefNames{coefIndex}(1) == 'c'
-    stiffText = [stiffText coefItem];
+    stiffItems{end + 1} = coefItem;
   else
-    dampText = [dampText coefItem];
+    dampItems{end + 1} = coefItem;
   end
 end
-stiffText = ['Stiffness S, fitted: ' strtrim(stiffText) '  [Nm/rad]'];
-dampText = ['Damping D, fitted: ' strtrim(dampText) '  [Nms/rad]'];
+if any(~cellfun('isempty', intervalText))
+  intervalNote = ' (95% intervals from fitreport.txt)';
+  disp('95% intervals (fitreport.txt):');
+  for coefIndex = 1:length(coefValues)
+    fprintf('  %s %s\n', coefNames{coefIndex}, intervalText{coefIndex});
+  end
+else
+  intervalNote = '';
+end
+stiffTitle = {['Stiffness S, fitted [Nm/rad]' intervalNote]};
+for titleIndex = 1:3:length(stiffItems)
+  stiffTitle{end + 1} = strjoin(stiffItems(titleIndex:min(titleIndex + 2, numel(stiffItems))), '     ');
+end
+dampTitle = {['Damping D, fitted [Nms/rad]' intervalNote]};
+for titleIndex = 1:3:length(dampItems)
+  dampTitle{end + 1} = strjoin(dampItems(titleIndex:min(titleIndex + 2, numel(dampItems))), '     ');
+end
 
 % ---- the figure: 10 x 7.5 inches at 100 dpi, a 1000 x 750 pixel picture ----
 fitFreq = fitData(:, 1);
@@ -129,23 +189,65 @@ plotFigure = figure('Name', 'Fitted model', 'NumberTitle', 'off', 'Color', 'w');
 set(plotFigure, 'PaperUnits', 'inches', 'PaperPositionMode', 'manual', ...
     'PaperPosition', [0 0 10 7.5]);
 
-subplot(2, 1, 1);
-semilogx(fitFreq, fitData(:, 2), 'o', fitFreq, fitData(:, 3), '-', 'LineWidth', 1.5);
+% A value axis is logarithmic where its data are positive and span more than 1.5 decades.
+stiffValues = [fitData(:, 2); fitData(:, 3)];
+stiffLog = all(stiffValues > 0) && max(stiffValues) / min(stiffValues) > 10^1.5;
+dampValues = [fitData(:, 4); fitData(:, 5)];
+dampLog = all(dampValues > 0) && max(dampValues) / min(dampValues) > 10^1.5;
+
+% Three panels with room above each for its lines of text: the axes are placed, not left to
+% subplot, whose gaps are too narrow for them.
+stiffAxes = subplot(3, 1, 1);
+set(stiffAxes, 'Position', [0.1 0.67 0.85 0.19]);
+plot(fitFreq, fitData(:, 2), 'o', fitFreq, fitData(:, 3), '-', 'LineWidth', 1.5);
+set(stiffAxes, 'XScale', 'log');
+if stiffLog
+  set(stiffAxes, 'YScale', 'log');
+end
 grid on;
-xlabel('Frequency f [Hz]');
 ylabel('Stiffness S [Nm/rad]');
 xlim(plotRange);
-title(stiffText);
+% One text object a line: gnuplot, which draws Octave's figures, takes no multi-line title.
+for titleIndex = 1:numel(stiffTitle)
+  text(0.5, 1 + 0.12 * (numel(stiffTitle) - titleIndex) + 0.03, stiffTitle{titleIndex}, ...
+       'Units', 'normalized', 'HorizontalAlignment', 'center', 'VerticalAlignment', 'bottom');
+end
 legend('measured', 'model', 'Location', 'southeast');
 
-subplot(2, 1, 2);
-semilogx(fitFreq, fitData(:, 4), 'o', fitFreq, fitData(:, 5), '-', 'LineWidth', 1.5);
+dampAxes = subplot(3, 1, 2);
+set(dampAxes, 'Position', [0.1 0.37 0.85 0.19]);
+plot(fitFreq, fitData(:, 4), 'o', fitFreq, fitData(:, 5), '-', 'LineWidth', 1.5);
+set(dampAxes, 'XScale', 'log');
+if dampLog
+  set(dampAxes, 'YScale', 'log');
+end
 grid on;
-xlabel('Frequency f [Hz]');
 ylabel('Damping D [Nms/rad]');
 xlim(plotRange);
-title(dampText);
+for titleIndex = 1:numel(dampTitle)
+  text(0.5, 1 + 0.12 * (numel(dampTitle) - titleIndex) + 0.03, dampTitle{titleIndex}, ...
+       'Units', 'normalized', 'HorizontalAlignment', 'center', 'VerticalAlignment', 'bottom');
+end
 legend('measured', 'model', 'Location', 'northeast');
+
+% The misfit: relative residuals in percent, the quantity the fit minimises.
+residualAxes = subplot(3, 1, 3);
+set(residualAxes, 'Position', [0.1 0.07 0.85 0.18]);
+residualS = 100 * (fitData(:, 3) ./ fitData(:, 2) - 1);
+residualD = 100 * (fitData(:, 5) ./ fitData(:, 4) - 1);
+plot(fitFreq, residualS, 'o-', fitFreq, residualD, 's-', plotRange, [0 0], 'k-', 'LineWidth', 1);
+set(residualAxes, 'XScale', 'log');
+grid on;
+xlabel('Frequency f [Hz]');
+ylabel('Relative residual [%]');
+xlim(plotRange);
+title(sprintf('Relative residuals, model / measured - 1: RMS %.3g %% (S), %.3g %% (D)', ...
+              sqrt(mean(residualS .^ 2)), sqrt(mean(residualD .^ 2))));
+legend('stiffness S', 'damping D', 'Location', 'northeast');
+
+% What was drawn, as the axes hold it, for a reader of the log.
+fprintf('Axes: stiffness %s, damping %s, residuals %s (value scale)\n', ...
+        get(stiffAxes, 'YScale'), get(dampAxes, 'YScale'), get(residualAxes, 'YScale'));
 
 print(plotFigure, '-dpng', '-r100', 'fitted.png');
 disp(['Saved the figure as ' fullfile(pwd, 'fitted.png')]);

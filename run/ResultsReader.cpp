@@ -1,21 +1,12 @@
 #include "run/ResultsReader.h"
 
+#include "model/RheologyModel.h"
 #include "model/TextFile.h"
 
 namespace tarvelin {
 
 std::vector<Coefficient> resultCoefficients(VariantId variant) {
-  using C = Coefficient;
-  switch (variant) {
-    case VariantId::Maxwell4:
-      return {C::c1, C::c2, C::c3, C::c4, C::k1, C::k2, C::k3, C::k4};
-    case VariantId::Maxwell3Spring:
-      return {C::c1, C::c2, C::c3, C::c4, C::k1, C::k2, C::k3};
-    case VariantId::Maxwell3:
-    case VariantId::Kelvin3:
-      break;
-  }
-  return {C::c1, C::c2, C::c3, C::k1, C::k2, C::k3};
+  return fittedCoefficients(variant);
 }
 
 void readResults(VariantId variant, ActivityLog& log, ResultLabels& labels,

@@ -20,6 +20,12 @@ bool FormSettings::isSolverSelected(SolverId id) const {
   return form_.solverRadio(id)->isChecked();
 }
 
+std::optional<std::string> DataFileKeepingDialogs::chooseDataFile() {
+  std::optional<std::string> chosen = dialogs_.chooseDataFile();
+  if (chosen) dataFile_ = *chosen;
+  return chosen;
+}
+
 void FormResultLabels::setResultLabel(Coefficient c, const std::string& text) {
   QLabel* label = form_.resultLabel(c);
   label->setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));

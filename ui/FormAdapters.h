@@ -2,6 +2,7 @@
 // radios hold them at the moment of asking, and the result labels.
 #pragma once
 
+#include "model/Dialogs.h"
 #include "model/Settings.h"
 #include "run/ResultsReader.h"
 
@@ -27,6 +28,21 @@ class FormResultLabels : public ResultLabels {
 
  private:
   const TForm1& form_;
+};
+
+// The dialogs as the build sees them: the window's own, with the chosen data file kept for
+// the fit report that "Load results" writes.
+class DataFileKeepingDialogs : public Dialogs {
+ public:
+  DataFileKeepingDialogs(Dialogs& dialogs, std::string& dataFile)
+      : dialogs_(dialogs), dataFile_(dataFile) {}
+  std::optional<std::string> chooseDataFile() override;
+  void showMessage(const std::string& text) override { dialogs_.showMessage(text); }
+  void showError(const std::string& text) override { dialogs_.showError(text); }
+
+ private:
+  Dialogs& dialogs_;
+  std::string& dataFile_;
 };
 
 }  // namespace tarvelin

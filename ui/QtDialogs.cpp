@@ -34,6 +34,8 @@ std::optional<std::string> QtDialogs::chooseDataFile() {
   // The typed name need not exist: the build reports a missing file itself.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFont(font_);
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toLocal8Bit().toStdString();
@@ -43,6 +45,7 @@ void QtDialogs::showMessage(const std::string& text) {
   QDialog box(QApplication::activeWindow());
   box.setWindowTitle(QStringLiteral("Error"));
   box.setWindowModality(Qt::ApplicationModal);
+  box.setFont(font_);
 
   auto* icon = new QLabel(&box);
   int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
@@ -83,6 +86,7 @@ void QtDialogs::showError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, fromText(title), fromText(text), QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  box.setFont(font_);
   box.exec();
 }
 

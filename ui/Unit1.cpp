@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "model/Errors.h"
+#include "model/FitReport.h"
 #include "model/ModelFileWriter.h"
 #include "model/ValidateSettings.h"
 #include "run/CommandLines.h"
@@ -78,7 +79,8 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     LockSettings();
     Button1->setEnabled(false);
   };
-  ModelFileWriter(ModelTemplate, *settings_, dialogs_, *Memo1, reports);
+  DataFileKeepingDialogs dialogs(dialogs_, dataFile_);
+  ModelFileWriter(ModelTemplate, *settings_, dialogs, *Memo1, reports);
 }
 
 void TForm1::rb3Click(QObject* /*Sender*/) {
@@ -111,13 +113,23 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
   Memo1->append("Setting reseted.");
   for (QLabel* label : {lblc1, lblc2, lblc3, lblc4, lblk1, lblk2, lblk3, lblk4}) {
     label->clear();
+    label->setToolTip(QString());
   }
   Button5->setEnabled(false);
   Button4->setEnabled(false);
 }
 
 void TForm1::Button4Click(QObject* /*Sender*/) {
-  readResults(selectedVariant(*settings_), *Memo1, *resultLabels_);
+  const VariantId variant = selectedVariant(*settings_);
+  readResults(variant, *Memo1, *resultLabels_);
+  const LoadedResultsReport loaded =
+      reportLoadedResults(*settings_, variant, dataFile_, kResultsFileName);
+  for (const auto& info : kCoefficients) {
+    resultLabel(info.id)->setToolTip(
+        loaded.report ? QString::fromStdString(coefficientToolTip(*loaded.report, info.id))
+                      : QString());
+  }
+  if (!loaded.problem.empty()) Memo1->append(loaded.problem);
 }
 
 void TForm1::Button5Click(QObject* /*Sender*/) {

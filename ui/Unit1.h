@@ -171,6 +171,7 @@ class TForm1 : public QWidget {
   void createResultsGroup();
   void createCommandGroup();
   void chainTabOrder();
+  void nameForAccessibility();
   void bindEvents();
   void bindVariant(QRadioButton* radio, Handler handler);
 
@@ -182,7 +183,11 @@ class TForm1 : public QWidget {
   tarvelin::Launcher& launcher_;
   std::unique_ptr<tarvelin::FormSettings> settings_;
   std::unique_ptr<tarvelin::FormResultLabels> resultLabels_;
+  std::string dataFile_;  // the last one chosen for a build, for the fit report
 };
+
+// The window's font: the dialogs use it too.
+QFont windowFont();
 
 // The one main window, reachable program-wide.
 extern TForm1* Form1;

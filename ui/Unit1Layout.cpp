@@ -72,6 +72,8 @@ QLabel* makeValueLabel(QWidget* parent, const char* name, int top) {
   return label;
 }
 
+}  // namespace
+
 QFont windowFont() {
   // Where the family is missing, these stand in for it, nearest in look first.
   QFont::insertSubstitutions(QString::fromLatin1(kFontFamily),
@@ -88,8 +90,6 @@ QFont windowFont() {
   }
   return font;
 }
-
-}  // namespace
 
 void TForm1::createControls() {
   setObjectName(QStringLiteral("Form1"));
@@ -137,6 +137,7 @@ void TForm1::createControls() {
   createResultsGroup();
   createCommandGroup();
   chainTabOrder();
+  nameForAccessibility();
 }
 
 void TForm1::createSettingGroup() {
@@ -292,4 +293,43 @@ void TForm1::chainTabOrder() {
       rbSolverSnop,  // 11: S
   };
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+// What a screen reader or a test tool reads for each control: the edits and result labels by
+// the coefficient they hold, the captions by what they caption, the rest by their text.
+void TForm1::nameForAccessibility() {
+  const auto name = [](QWidget* control, const std::string& text) {
+    control->setAccessibleName(QString::fromStdString(text));
+  };
+  const std::array<std::pair<QLabel*, QLabel*>, 8> captions{{
+      {Label1, Label9},
+      {Label2, Label10},
+      {Label3, Label11},
+      {labc4in, labc4lim},
+      {Label5, Label13},
+      {Label6, Label14},
+      {Label7, Label15},
+      {labk4in, labk4lim},
+  }};
+  const std::array<QLabel*, 8> resultCaptions{Label12, Label16, Label18, lblc4p,
+                                              lblk1p,  Label25, Label26, lblk4p};
+  for (const auto& info : tarvelin::kCoefficients) {
+    const auto index = static_cast<std::size_t>(info.id);
+    const std::string c(info.name);
+    name(coefficientEdit(info.id, tarvelin::ValueKind::Initial), c + " initial value");
+    name(coefficientEdit(info.id, tarvelin::ValueKind::Lower), c + " lower limit");
+    name(coefficientEdit(info.id, tarvelin::ValueKind::Upper), c + " upper limit");
+    name(captions[index].first, c + " initial value caption");
+    name(captions[index].second, c + " limits caption");
+    name(resultLabel(info.id), c + " result");
+    name(resultCaptions[index], c + " result caption");
+  }
+  for (QLabel* label : {Label17, Label19, Label20, Label21, Label22, Label4, Label8}) {
+    label->setAccessibleName(label->text());
+  }
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) {
+    button->setAccessibleName(button->text());
+  }
+  Memo1->setAccessibleName(QStringLiteral("Log output"));
+  Image1->setAccessibleName(QStringLiteral("Schema of the model variant"));
 }

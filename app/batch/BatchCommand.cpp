@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "model/Errors.h"
+#include "model/FitReport.h"
 #include "model/ModelFileWriter.h"
 #include "model/TextFile.h"
 #include "model/ValidateSettings.h"
@@ -71,6 +72,16 @@ int runAndLoadResults(const BatchOptions& options, std::ostream& out, std::ostre
   return kConsistent;
 }
 
+// The report of the output2.dat in the current folder; with `writeFile`, also fitreport.txt
+// beside it.
+int printFitReport(const BatchOptions& options, bool writeFile, std::ostream& out) {
+  const FitReport report = fitReportFromFiles(options.settings, options.settings.variant,
+                                              options.dataFile, kResultsFileName);
+  if (writeFile) writeFitReportFile(report);
+  out << (options.json ? fitReportJson(report) : "\n" + fitReportText(report));
+  return kConsistent;
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -84,9 +95,12 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kConsistent;
   }
   try {
+    if (options->report) return printFitReport(*options, false, out);
     const int built = buildModelFile(*options, out, err);
     if (built != kConsistent || !options->run) return built;
-    return runAndLoadResults(*options, out, err);
+    const int loaded = runAndLoadResults(*options, out, err);
+    if (loaded != kConsistent) return loaded;
+    return printFitReport(*options, true, out);
   } catch (const std::exception& e) {
     err << errorBoxText(e.what()) << '\n';
     return kError;

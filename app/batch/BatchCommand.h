@@ -25,6 +25,8 @@ struct BatchOptions {
   SettingsValues settings;
   std::string dataFile;
   bool run = false;
+  bool report = false;  // the fit report of an existing output2.dat, no build
+  bool json = false;    // the fit report as JSON
   bool help = false;
 };
 
@@ -36,7 +38,8 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
 std::string batchUsage();
 std::string batchHelp();
 
-// Runs the build in the current folder, then with `run` the modelling system and the results.
+// Runs the build in the current folder, then with `run` the modelling system, the results and
+// the fit report; with `report` only the fit report.
 int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tarvelin::batch

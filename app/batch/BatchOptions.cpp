@@ -29,7 +29,9 @@ std::string batchUsage() {
          "                      [--solver " +
          solverShortNames() +
          "] [--set NAME=TEXT]...\n"
-         "                      [--run] DATAFILE\n";
+         "                      [--run] [--format text|json] DATAFILE\n"
+         "       tarvelin-batch --report [--variant V] [--set NAME=TEXT]... [--format text|json]\n"
+         "                      DATAFILE\n";
 }
 
 std::string batchHelp() {
@@ -49,13 +51,27 @@ std::string batchHelp() {
          "                 Unset texts keep the window's defaults.\n"
          "  --run          after a consistent build, run `gams MaxwellOut.gms` (a GAMS on the\n"
          "                 PATH, else Tarvelin's built-in engine), wait for it, and print the\n"
-         "                 fitted coefficients read from output2.dat as \"Load results\" does\n"
+         "                 fitted coefficients read from output2.dat as \"Load results\" does,\n"
+         "                 then the fit report (below), also written to fitreport.txt\n"
+         "  --report       no build and no run: print the fit report of the output2.dat in the\n"
+         "                 current folder (left by a run here or elsewhere, GAMS or the\n"
+         "                 built-in engine), fitted to DATAFILE with variant V. Give the same\n"
+         "                 --set limits as the fit had: a coefficient at a limit is marked.\n"
+         "  --format F     the fit report as text (default) or as json, for scripts\n"
          "  --help         this text\n"
+         "\n"
+         "The fit report: per coefficient its standard error, relative standard error and 95%\n"
+         "interval (Student's t with n - p degrees of freedom; n = two residuals per point, the\n"
+         "relative errors of stiffness and damping; p = the coefficients not at a limit), or a\n"
+         "mark where it sits at a limit; the correlation matrix; the objective, the RMS relative\n"
+         "error and R^2 of stiffness and of damping, the residual standard error, n, p, AIC and\n"
+         "BIC. What cannot be computed (a singular Jacobian, n <= p) is said in words.\n"
          "\n"
          "Exit status:\n"
          "  0   the build completed and the three data blocks agree (and the run succeeded)\n"
          "  1   a coefficient text is no number (the message goes to standard error)\n"
-         "  2   a file, conversion or overflow error (the message goes to standard error)\n"
+         "  2   a file, conversion or overflow error, or a data or results file the fit report\n"
+         "      cannot read (the message goes to standard error)\n"
          "  3   the build completed but the data blocks disagree\n"
          "  4   the modelling system failed or could not be started (with --run)\n"
          "  64  a bad option\n";
@@ -86,6 +102,16 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
       return options;
     } else if (arg == "--run" && !inlineValue) {
       options.run = true;
+    } else if (arg == "--report" && !inlineValue) {
+      options.report = true;
+    } else if (arg == "--format") {
+      const auto text = value();
+      if (!text) return std::nullopt;
+      if (*text != "text" && *text != "json") {
+        err << "tarvelin-batch: unknown format '" << *text << "' (text or json)\n";
+        return std::nullopt;
+      }
+      options.json = *text == "json";
     } else if (arg == "--variant") {
       const auto text = value();
       if (!text) return std::nullopt;
@@ -129,6 +155,10 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
   }
   if (!dataFile) {
     err << "tarvelin-batch: no data file given\n";
+    return std::nullopt;
+  }
+  if (options.run && options.report) {
+    err << "tarvelin-batch: --run and --report exclude each other (--run reports too)\n";
     return std::nullopt;
   }
   options.dataFile = *dataFile;

@@ -126,14 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
                     64,
                     "tarvelin-batch: --solver needs a value\n"},
         FailureCase{"NoDataFile", {}, 64, "tarvelin-batch: no data file given\n"},
-        FailureCase{"TwoDataFiles", {"a.txt", "b.txt"}, 64, "tarvelin-batch: one data file"}),
+        FailureCase{"TwoDataFiles", {"a.txt", "b.txt"}, 64, "tarvelin-batch: one data file"},
+        FailureCase{"UnknownFormat",
+                    {"--format", "xml", "data.txt"},
+                    64,
+                    "tarvelin-batch: unknown format 'xml' (text or json)\n"},
+        FailureCase{"RunAndReport",
+                    {"--run", "--report", "data.txt"},
+                    64,
+                    "tarvelin-batch: --run and --report exclude each other"},
+        FailureCase{"ReportWithoutResults", {"--report", "data.txt"}, 2, "File not found.\n"},
+        FailureCase{"ReportOnInconsistentData",
+                    {"--report", "uneven.txt"},
+                    2,
+                    "The data file is not consistent: its blocks hold 2, 1 and 1 values.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchHelp, ExplainsEveryOptionAndExitCode) {
   const Outcome outcome = runBatchWith({"--help"});
   EXPECT_EQ(outcome.exitCode, 0);
-  for (const char* word : {"--variant", "--solver", "--set", "--run", "c1in", "k4u",
-                           "maxwell3spring", "snop", "  3 ", "  64 "}) {
+  for (const char* word :
+       {"--variant", "--solver", "--set", "--run", "--report", "--format", "json", "fitreport.txt",
+        "c1in", "k4u", "maxwell3spring", "snop", "  3 ", "  64 "}) {
     EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
   }
 }
@@ -162,9 +176,36 @@ TEST_F(BatchRunTest, PrintsTheResultsAfterASuccessfulRun) {
       "output2.dat\n");
   const Outcome outcome = runBatchWith({"--run", "data.txt"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("= RESULTS =\nc1 = 1.5E+07\nc2 = 2\nc3 = 3\nk1 = 4\nk2 = 5\nk3 = 6\n"),
+  EXPECT_NE(outcome.out.find("= RESULTS =\nc1 = 1.5E+07\nc2 = 2\nc3 = 3\nk1 = 4\nk2 = 5\nk3 = 6\n"
+                             "\nFit report: 3 Maxwell elements\n"),
             std::string::npos)
       << outcome.out;
+  // Two points give four residuals for six coefficients: said in words, in the file too.
+  EXPECT_NE(outcome.out.find("n = 4 residuals for p = 6 coefficients leave no degrees"),
+            std::string::npos);
+  EXPECT_NE(readBytes("fitreport.txt").find("Fit report: 3 Maxwell elements\r\n"),
+            std::string::npos);
+}
+
+// --report reads an output2.dat left by a run elsewhere: no build, no run, no file written.
+TEST_F(BatchTest, ReportPrintsTheReportOfAnExistingResultsFile) {
+  writeBytes("sweep.txt", "1\n2\n4\n8\n\n100\n200\n300\n350\n\n10\n8\n5\n3\n");
+  writeBytes("output2.dat", "400\n100\n50\n20\n5\n2\n");
+  const Outcome text = runBatchWith({"--report", "--set", "c1d=400", "sweep.txt"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("\nc1  4.000000000000E+02   at its lower limit: no interval\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("p = 5 coefficients estimated"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("MaxwellOut.gms"));
+  EXPECT_FALSE(std::filesystem::exists("fitreport.txt"));
+
+  const Outcome json = runBatchWith({"--report", "--format=json", "sweep.txt"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\n  \"variant\": \"3 Maxwell elements\",\n", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\"n\": 8,\n  \"p\": 6,"), std::string::npos);
+  EXPECT_EQ(json.out.back(), '\n');
+  EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
 }
 
 // The stand-ins go at the end of the started program's PATH, so a `gams` on the PATH wins;

@@ -132,6 +132,11 @@ const ErrorCase kErrorCases[] = {
      "'3' is not an element of set 'j' (the domain of subset 'k')"},
     {"PutWidthNotWhole", "File f / 'x.txt' /;\nput f 1:2.5 /;", 2, 8,
      "a width or number of decimals must be a whole number from 0 to 255"},
+    {"PutUtilityOtherKeyword", "put_utility 'title' / 'x';", 1, 12,
+     "expected 'log' (the only put_utility keyword this engine supports), found 'title' (quoted "
+     "text)"},
+    {"PutUtilityTwoLines", "put_utility 'log' / 'a' / 'b';", 1, 24,
+     "put_utility writes one line: no '/'"},
     {"CrLfLineNumbers", "Scalar a;\r\n* comment\r\na = zz;\r\n", 3, 4, "unknown symbol 'zz'"},
 };
 

@@ -41,6 +41,24 @@ TEST(Solve, LevelsMarginalsAndAttributesAfterTheSolve) {
       << result.listing;
 }
 
+// put_utility 'log' writes one line of the log, its items formatted as put formats them, and
+// nothing to the listing or a put file.
+TEST(PutUtility, WritesOneLineOfTheLog) {
+  EngineOptions options;
+  options.writeFiles = false;
+  std::ostringstream log;
+  const EngineResult result = runModelText(
+      "test.gms",
+      "Set j / a, b, c /;\nScalar n / 3 /;\n"
+      "loop(j$(ord(j) > 1), put_utility 'LOG' / 'Start ' ord(j):0:0 ' of ' n:0:0 ', at ' j.tl:0;);",
+      options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_NE(log.str().find("\nStart 2 of 3, at b\nStart 3 of 3, at c\n"), std::string::npos)
+      << log.str();
+  EXPECT_EQ(result.listing.find("Start 2"), std::string::npos);
+  EXPECT_TRUE(result.putFiles.empty());
+}
+
 TEST(Solve, LevelsOutsideTheBoundsAreProjected) {
   for (const auto& [start, expected] : {std::pair<const char*, int>{"5", 1}, {"2.5", 0}}) {
     EngineResult result = boundedSolve("2", "3", start);

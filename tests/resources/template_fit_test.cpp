@@ -172,6 +172,67 @@ TEST_P(SampleFit, FarStartEndsWithAModelStatus) {
   for (double c : coefficients) EXPECT_TRUE(std::isfinite(c));
 }
 
+// The objectives of every solve in a listing, in order.
+std::vector<double> solveObjectives(const std::filesystem::path& listing) {
+  std::vector<double> objectives;
+  const std::string prefix = "**** OBJECTIVE VALUE";
+  for (const auto& line : readLines(listing)) {
+    if (line.rfind(prefix, 0) == 0) objectives.push_back(std::stod(line.substr(prefix.size())));
+  }
+  return objectives;
+}
+
+// The window's own default values lead the single fit into poor local optima (a spring on its
+// limit of -1E9); the further starts must find what the sample's listed start finds.
+TEST_P(SampleFit, FromTheWindowsDefaultsReachesTheObjectiveOfTheListedStart) {
+  useTypedSettings(*sample);
+  const auto listed = buildAndRun();
+  ASSERT_EQ(listed.exitCode, 0) << listed.output;
+  const auto fromListedStart = readSolveSummary("MaxwellOut.lst").objective;
+  ASSERT_TRUE(fromListedStart);
+
+  settings = SettingsValues();
+  settings.variant = variantId(GetParam());
+  const auto run = buildAndRun();
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto summary = readSolveSummary("MaxwellOut.lst");
+  ASSERT_TRUE(summary.objective && summary.modelStatus);
+  EXPECT_NEAR(*summary.objective, *fromListedStart, 1e-6 * *fromListedStart);
+  EXPECT_TRUE(*summary.modelStatus == 1 || *summary.modelStatus == 2) << *summary.modelStatus;
+  // The log says how many starts ran and which won; the listing says it too.
+  EXPECT_NE(run.output.find("Starts: 12 ran, start "), std::string::npos) << run.output;
+  const std::string listing = readBytes("MaxwellOut.lst");
+  EXPECT_NE(listing.find("PARAMETER startsRun = 12"), std::string::npos);
+  EXPECT_NE(listing.find("PARAMETER startBest = "), std::string::npos);
+  // The last solve is the winner's: the objective the run ends with is the smallest one.
+  const auto objectives = solveObjectives("MaxwellOut.lst");
+  ASSERT_GE(objectives.size(), 12u);
+  for (double z : objectives) EXPECT_GE(z, *summary.objective * (1 - 1e-9));
+}
+
+// One start is the single fit from the typed start: one solve, the same one as the first
+// solve of a run with every start.
+TEST_P(SampleFit, OneStartIsTheSingleFitFromTheTypedStart) {
+  useTemplate(GetParam(), "/ 12 /;", "/ 1 /;");
+  useSampleData(*sample);
+  const auto one = buildAndRun();
+  ASSERT_EQ(one.exitCode, 0) << one.output;
+  const auto single = solveObjectives("MaxwellOut.lst");
+  ASSERT_EQ(single.size(), 1u) << one.output;
+  EXPECT_NE(one.output.find("Starts: 1 ran, start 1 won"), std::string::npos) << one.output;
+  const auto singleResults = readLines("output2.dat");
+
+  useTemplate(GetParam());
+  useSampleData(*sample);
+  const auto all = buildAndRun();
+  ASSERT_EQ(all.exitCode, 0) << all.output;
+  const auto objectives = solveObjectives("MaxwellOut.lst");
+  ASSERT_GE(objectives.size(), 12u);
+  EXPECT_EQ(objectives.front(), single.front());
+  EXPECT_LE(objectives.back(), single.front());
+  EXPECT_EQ(singleResults.size(), sample->coefficients.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, SampleFit, ::testing::ValuesIn(kVariantNames));
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <unordered_set>
@@ -53,6 +54,46 @@ std::optional<PictureInk> pictureInk(const std::filesystem::path& file) {
   const double halfArea = static_cast<double>(image.width()) * half;
   return PictureInk{static_cast<int>(colours.size()), topInk / halfArea,
                     bottomInk / (static_cast<double>(image.width()) * image.height() - halfArea)};
+}
+
+std::optional<double> bandInkShare(const std::filesystem::path& file, double top, double bottom) {
+  QImage image;
+  if (!image.load(QString::fromStdString(file.string()), "PNG")) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  const int first = static_cast<int>(top * image.height());
+  const int last = static_cast<int>(bottom * image.height());
+  long ink = 0;
+  for (int y = first; y < last; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qRed(row[x]) < 250 || qGreen(row[x]) < 250 || qBlue(row[x]) < 250) ++ink;
+    }
+  }
+  const double area = static_cast<double>(image.width()) * std::max(last - first, 1);
+  return ink / area;
+}
+
+std::optional<int> stackedPanels(const std::filesystem::path& file) {
+  QImage image;
+  if (!image.load(QString::fromStdString(file.string()), "PNG")) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  const int longEnough = image.height() / 10;
+  int most = 0;
+  for (int x = 0; x < image.width() / 5; ++x) {
+    int runs = 0;
+    int run = 0;
+    for (int y = 0; y <= image.height(); ++y) {
+      const QRgb pixel = y < image.height() ? image.pixel(x, y) : qRgb(255, 255, 255);
+      if (qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100) {
+        ++run;
+        continue;
+      }
+      if (run >= longEnough) ++runs;
+      run = 0;
+    }
+    most = std::max(most, runs);
+  }
+  return most;
 }
 
 void expectPlotPicture(const std::filesystem::path& file) {

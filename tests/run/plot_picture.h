@@ -23,6 +23,15 @@ struct PictureInk {
 // Decodes the picture; nullopt when it cannot be decoded.
 std::optional<PictureInk> pictureInk(const std::filesystem::path& file);
 
+// The share of non-white pixels in the rows from `top` to `bottom`, as fractions of the
+// picture's height; nullopt when it cannot be decoded.
+std::optional<double> bandInkShare(const std::filesystem::path& file, double top, double bottom);
+
+// How many plot panels are stacked: the most runs of dark pixels, each at least a tenth of the
+// picture's height, down one column in the left fifth (the panels' left frame edges);
+// nullopt when the picture cannot be decoded.
+std::optional<int> stackedPanels(const std::filesystem::path& file);
+
 // The plotting script's picture: 10 x 7.5 inches at 100 dpi, both plots drawn.
 constexpr unsigned kPlotWidth = 1000;
 constexpr unsigned kPlotHeight = 750;

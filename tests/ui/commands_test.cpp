@@ -41,6 +41,8 @@ class CommandsTest : public QObject {
   void loadResults_data();
   void loadResults();
   void loadWithoutResultsFile();
+  void loadResultsGivesTheFitReport_data();
+  void loadResultsGivesTheFitReport();
   void missingPictureAtStartUp();
   void badPictureOnSelection_data();
   void badPictureOnSelection();
@@ -147,7 +149,13 @@ void CommandsTest::loadResults_data() {
                      "55 Nms/rad", "66 Nms/rad", "77 Nms/rad", "-"};
   QTest::newRow("rb3Kelvin, blanks kept, short file")
       << int(VariantId::Kelvin3) << QStringLiteral("  1.25E+07\r\n2\n")
-      << QStringList{"c1 =   1.25E+07", "c2 = 2", "c3 = ", "k1 = ", "k2 = ", "k3 = "}
+      << QStringList{"c1 =   1.25E+07",
+                     "c2 = 2",
+                     "c3 = ",
+                     "k1 = ",
+                     "k2 = ",
+                     "k3 = ",
+                     "Fit report not written to fitreport.txt: output2.dat has no line for c3."}
       << QStringList{"  1.25E+07 Nm/rad", "2 Nm/rad", " Nm/rad",  "-",
                      " Nms/rad",          " Nms/rad", " Nms/rad", "-"};
 }
@@ -188,6 +196,55 @@ void CommandsTest::loadWithoutResultsFile() {
   QCOMPARE(h.dialogs.errors, std::vector<std::string>{"File not found."});
   QCOMPARE(h.log(), before);
   QCOMPARE(form.lblc1->text(), QStringLiteral("earlier"));
+}
+
+void CommandsTest::loadResultsGivesTheFitReport_data() {
+  QTest::addColumn<bool>("reportFileBlocked");
+  QTest::newRow("written") << false;
+  QTest::newRow("report file blocked by a folder") << true;
+}
+
+// The maxwell3 sample with its fitted coefficients: the tool tips give the 95% intervals and
+// relative standard errors, fitreport.txt holds the report, and a report file that cannot be
+// written costs one log line, not the tool tips.
+void CommandsTest::loadResultsGivesTheFitReport() {
+  QFETCH(bool, reportFileBlocked);
+  WindowHarness h;
+  const char* resources = std::getenv("TARVELIN_RESOURCES_DIR");
+  QVERIFY(resources);
+  QFile::copy(QString::fromLatin1(resources) + QStringLiteral("/samples/maxwell3.txt"),
+              QString::fromStdString(h.path("maxwell3.txt")));
+  h.useDataFile("maxwell3.txt");
+  TForm1& form = builtWindow(h);
+  h.click(form.Button2);
+  h.writeFile("output2.dat",
+              "3.996422904153E+06\n5.946301810958E+05\n1.501212083973E+05\n"
+              "6.033521726064E+03\n8.992579826100E+03\n2.247706528452E+04\n");
+  if (reportFileBlocked) QDir(QString::fromStdString(h.path("."))).mkdir("fitreport.txt");
+  QStringList before = h.log();
+  h.click(form.Button4);
+  QVERIFY(h.dialogs.errors.empty());
+  QCOMPARE(form.lblc1->toolTip(), QStringLiteral("95% interval: 3.9383E+06 to 4.0545E+06 Nm/rad\n"
+                                                 "Relative standard error: 0.73%"));
+  QCOMPARE(form.lblk3->toolTip(), QStringLiteral("95% interval: 2.2390E+04 to 2.2565E+04 Nms/rad\n"
+                                                 "Relative standard error: 0.196%"));
+  QStringList expected = before + QStringList{"= RESULTS =",
+                                              "c1 = 3.996422904153E+06",
+                                              "c2 = 5.946301810958E+05",
+                                              "c3 = 1.501212083973E+05",
+                                              "k1 = 6.033521726064E+03",
+                                              "k2 = 8.992579826100E+03",
+                                              "k3 = 2.247706528452E+04"};
+  if (reportFileBlocked) {
+    expected << "Fit report not written to fitreport.txt: File access denied.";
+  } else {
+    QVERIFY(h.readFile("fitreport.txt").rfind("Fit report: 3 Maxwell elements\r\n", 0) == 0);
+  }
+  QCOMPARE(h.log(), expected);
+  QCOMPARE(buttonStates(form), QStringLiteral("01111"));
+  // A reset empties the labels and their tool tips alike.
+  h.click(form.Button3);
+  QVERIFY(form.lblc1->toolTip().isEmpty());
 }
 
 // The picture of start-up fails: the error comes from the creation handler, which ends there,

@@ -1,5 +1,6 @@
 // The window's real dialogs, answered from inside their own event loops.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "model/Errors.h"
 #include "tests/support/TempFolder.h"
 #include "ui/QtDialogs.h"
+#include "ui/Unit1.h"
 
 using namespace tarvelin;
 
@@ -64,12 +66,14 @@ void DialogsTest::messageBox_data() {
 void DialogsTest::messageBox() {
   QFETCH(QString, text);
   QFETCH(int, key);
-  QtDialogs dialogs;
+  QtDialogs dialogs(windowFont());
   QString title, shown;
+  QFont font;
   QRect place;
   bool okIsDefault = false;
   whenOpen([&](QWidget* box) {
     title = box->windowTitle();
+    font = box->font();
     shown = longestLabelText(box);
     place = box->geometry();
     auto buttons = box->findChildren<QPushButton*>();
@@ -79,6 +83,7 @@ void DialogsTest::messageBox() {
   });
   dialogs.showMessage(text.toStdString());
   QCOMPARE(title, QStringLiteral("Error"));
+  QCOMPARE(font, windowFont());
   QCOMPARE(shown, text);
   QVERIFY(okIsDefault);
   QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -88,14 +93,16 @@ void DialogsTest::messageBox() {
 }
 
 void DialogsTest::errorBox() {
-  QtDialogs dialogs;
+  QtDialogs dialogs(windowFont());
   QString title, text;
+  QFont font;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   whenOpen([&](QWidget* widget) {
     auto* box = qobject_cast<QMessageBox*>(widget);
     QVERIFY(box);
     title = box->windowTitle();
+    font = box->font();
     text = box->text();
     icon = box->icon();
     buttons = box->standardButtons();
@@ -106,6 +113,7 @@ void DialogsTest::errorBox() {
            programTitle(QCoreApplication::applicationFilePath().toStdString()));
   QCOMPARE(title, QStringLiteral("dialogs_test"));
   QCOMPARE(text, QStringLiteral("File not found."));
+  QCOMPARE(font, windowFont());
   QCOMPARE(icon, QMessageBox::Critical);
   QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
@@ -118,21 +126,28 @@ void DialogsTest::dataFileDialog_data() {
   QTest::newRow("cancelled") << "sweep.txt" << false;
 }
 
-// The filter is "Text file (*.txt)"; the answer is the chosen file's full name. A typed name
-// need not exist: the build reports that itself.
+// The filter is "Text file (*.txt)", shown as "Text file"; the answer is the chosen file's full
+// name. A typed name need not exist: the build reports that itself.
 void DialogsTest::dataFileDialog() {
   QFETCH(QString, typed);
   QFETCH(bool, accept);
   tarvelin::testsupport::CurrentTempFolder folder;
   folder.write("sweep.txt", "");
   const QString folderPath = QString::fromStdString(folder.path().string());
-  QtDialogs dialogs;
+  QtDialogs dialogs(windowFont());
   QStringList filters;
+  QString shownFilter;
+  QFont font;
   QString shownFolder;
   whenOpen([&](QWidget* widget) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     QVERIFY(dialog);
     filters = dialog->nameFilters();
+    font = dialog->font();
+    // What the user reads in the file type box.
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      shownFilter = types->currentText();
+    }
     dialog->setDirectory(folderPath);
     shownFolder = dialog->directory().absolutePath();
     dialog->selectFile(typed);
@@ -144,6 +159,8 @@ void DialogsTest::dataFileDialog() {
   });
   std::optional<std::string> chosen = dialogs.chooseDataFile();
   QCOMPARE(filters, QStringList{QStringLiteral("Text file (*.txt)")});
+  QCOMPARE(shownFilter, QStringLiteral("Text file"));
+  QCOMPARE(font, windowFont());
   if (accept) {
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), QDir(shownFolder).filePath(typed));

@@ -29,12 +29,37 @@ class LayoutTest : public QObject {
   void layoutHolds();
   void editDefaultsAreTheCoefficientDefaults();
   void fonts();
+  void accessibleNames();
   void tabOrder();
   void tabVisitsEveryEnabledControl();
   void logIsReadOnly();
   void startUpState();
   void builtSchemaPicturesLoad();
 };
+
+// Every edit, label and button says what it is, and no two say the same.
+void LayoutTest::accessibleNames() {
+  WindowHarness h;
+  TForm1& form = h.open();
+  QCOMPARE(form.c1in->accessibleName(), QStringLiteral("c1 initial value"));
+  QCOMPARE(form.c1d->accessibleName(), QStringLiteral("c1 lower limit"));
+  QCOMPARE(form.k4u->accessibleName(), QStringLiteral("k4 upper limit"));
+  QCOMPARE(form.lblk2->accessibleName(), QStringLiteral("k2 result"));
+  QCOMPARE(form.Label25->accessibleName(), QStringLiteral("k2 result caption"));
+  QCOMPARE(form.labc4lim->accessibleName(), QStringLiteral("c4 limits caption"));
+  QCOMPARE(form.Button4->accessibleName(), QStringLiteral("Load results"));
+  QSet<QString> seen;
+  QList<QWidget*> controls;
+  for (auto* w : form.findChildren<QLineEdit*>()) controls << w;
+  for (auto* w : form.findChildren<QLabel*>()) controls << w;
+  for (auto* w : form.findChildren<QPushButton*>()) controls << w;
+  for (QWidget* control : controls) {
+    const QString name = control->accessibleName();
+    QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+    QVERIFY2(!seen.contains(name), qPrintable(name));
+    seen.insert(name);
+  }
+}
 
 void LayoutTest::windowSettings() {
   WindowHarness h;
