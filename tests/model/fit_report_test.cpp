@@ -13,13 +13,14 @@
 #include "model/Errors.h"
 #include "model/RheologyModel.h"
 #include "model/StudentT.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
-using testing::TempFolder;
-using testing::writeBytes;
+using testsupport::TempFolder;
+using testsupport::writeBytes;
 
 std::string resource(const std::string& name) {
   const char* dir = std::getenv("TARVELIN_RESOURCES_DIR");
@@ -375,7 +376,7 @@ TEST(FitReportFile, WrittenAsATextFileWithTheReport) {
   std::string expected = fitReportText(report);
   std::string crlf;
   for (const char ch : expected) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  EXPECT_EQ(testing::readBytes(kFitReportFileName), crlf);
+  EXPECT_EQ(testsupport::readBytes(kFitReportFileName), crlf);
 }
 
 }  // namespace

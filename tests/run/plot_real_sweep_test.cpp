@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "tests/run/plot_picture.h"
-#include "tests/run/plot_process.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
 
-namespace tarvelin::plottest {
+namespace tarvelin::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,11 +60,11 @@ TEST(PlotRealSweep, ResidualPanelLogAxesAndIntervals) {
       << plotted.output;
 
   // A report of another fit is not shown beside these coefficients.
-  std::string report = readWholeFile(work.path() / "fitreport.txt");
+  std::string report = readBytes(work.path() / "fitreport.txt");
   const auto c1 = report.find("\nc1  ");
   ASSERT_NE(c1, std::string::npos);
   report.replace(c1 + 5, 1, report[c1 + 5] == '9' ? "1" : "9");
-  writeWholeFile(work.path() / "fitreport.txt", report);
+  writeBytes(work.path() / "fitreport.txt", report);
   const ProcessResult stale = runProcess(plot, work.path(), environment);
   ASSERT_EQ(stale.exitCode, 0) << stale.output;
   EXPECT_NE(stale.output.find("Not showing the intervals of fitreport.txt: it belongs to "
@@ -73,4 +76,4 @@ TEST(PlotRealSweep, ResidualPanelLogAxesAndIntervals) {
 }
 
 }  // namespace
-}  // namespace tarvelin::plottest
+}  // namespace tarvelin::testsupport
