@@ -56,13 +56,22 @@ def bounds(variant):
     return ({n: limits(n)[0] for n in names}, {n: limits(n)[1] for n in names})
 
 
-def build_model_file(batch, folder, variant, start, lower, upper, data_file):
-    """MaxwellOut.gms from the template with the coefficient texts as a user types them."""
+def build_model_file(batch, folder, variant, start, lower, upper, data_file, starts=1):
+    """MaxwellOut.gms from the template with the coefficient texts as a user types them.
+
+    The templates fit from several starts; `starts` sets how many (the scalar at the top of
+    the model file). One start by default: SciPy fits once from the same start."""
     args = [batch, "--variant", variant]
     for name in samples.ORDER[variant]:
         args += ["--set", "%sin=%s" % (name, samples.typed(start[name])),
                  "--set", "%sd=%s" % (name, lower[name]), "--set", "%su=%s" % (name, upper[name])]
     subprocess.run(args + [data_file], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    path = os.path.join(folder, "MaxwellOut.gms")
+    text = open(path, newline="").read()
+    text, count = re.subn(r"^(Scalar starts [^/]*/ *)\d+( */;)", r"\g<1>%d\g<2>" % starts, text,
+                          count=1, flags=re.MULTILINE)
+    if count:
+        open(path, "w", newline="").write(text)
 
 
 def listing_summary(folder):
