@@ -59,6 +59,9 @@ bool wantsSecondOpinion(const SolveSummary& s) {
   return false;
 }
 
+// Ipopt's second opinion costs about a second per 10,000 residuals; beyond that it is skipped.
+constexpr std::size_t kMaxSecondOpinionResiduals = 20000;
+
 std::vector<const Symbol*> variablesOf(const ModelInstance& m) {
   std::vector<const Symbol*> variables;
   for (const Column& c : m.columns) {
@@ -117,6 +120,12 @@ ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& req
   checkRunOff(out.summary, instance, env.symbols, levels(starts));
   out.variables = variablesOf(instance);
   if (!leastSquares || !wantsSecondOpinion(out.summary)) return out;
+  if (instance.leastSquares->residuals > kMaxSecondOpinionResiduals) {
+    log << "--- The least-squares solution has a variable on a bound or is no optimum; with "
+        << instance.leastSquares->residuals
+        << " residuals Ipopt would take long to try from the same start, so it does not\n";
+    return out;
+  }
 
   // The second opinion, from the same start.
   std::vector<VarValue> first = columnValues(instance);
