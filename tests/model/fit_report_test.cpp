@@ -19,7 +19,8 @@
 namespace tarvelin {
 namespace {
 
-using testsupport::TempFolder;
+using testsupport::CurrentTempFolder;
+using testsupport::readBytes;
 using testsupport::writeBytes;
 
 std::string resource(const std::string& name) {
@@ -271,7 +272,7 @@ TEST(FitReportRows, AZeroSpringLeavesItsDamperUndetermined) {
 }
 
 TEST(FitReportRows, NoDegreesOfFreedomIsSaidInWords) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("three.txt", "1\n2\n4\n\n100\n200\n300\n\n10\n8\n5\n");
   const FitReport report =
       computeFitReport(VariantId::Maxwell3, readMeasuredSweep("three.txt"),
@@ -331,7 +332,7 @@ class FitReportInputs : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(FitReportInputs, RefusedWithAMessage) {
   const InputCase& c = GetParam();
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("data.txt", c.data);
   writeBytes("output2.dat", c.results);
   try {
@@ -365,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitReportFile, WrittenAsATextFileWithTheReport) {
-  TempFolder folder;
+  CurrentTempFolder folder;
   writeBytes("data.txt", "1\n2\n4\n8\n\n100\n200\n300\n350\n\n10\n8\n5\n3\n");
   writeBytes("output2.dat", " 4.0E+02\n1.0E+02 \n50\n20\n5\n2\n");
   const FitReport report =
@@ -376,7 +377,7 @@ TEST(FitReportFile, WrittenAsATextFileWithTheReport) {
   std::string expected = fitReportText(report);
   std::string crlf;
   for (const char ch : expected) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  EXPECT_EQ(testsupport::readBytes(kFitReportFileName), crlf);
+  EXPECT_EQ(readBytes(kFitReportFileName), crlf);
 }
 
 }  // namespace
