@@ -321,6 +321,10 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
     SymbolKind kind = expr.symbol->kind;
     if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
         kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale) {
+      if (kind == SymbolKind::Set) {
+        fail(expr.pos, "assigning to set '" + expr.symbol->name +
+                           "' (a dynamic set) is not supported by this engine");
+      }
       fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
     }
     if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {

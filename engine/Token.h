@@ -1,23 +1,33 @@
 #pragma once
 // Token kinds of the modelling language, with the grammar rules that use them.
 //
-//   program     := { statement }
-//   statement   := declaration | assignment | equationDef | loop | abort | display
-//                | option | solve | put | putclose | putUtility         (each ends with ";")
+//   program     := { statement }      (after the preprocessor has applied "$" lines)
+//   statement   := declaration | assignment | equationDef | loop | if | while | for | repeat
+//                | abort | display | option | solve | put | putclose | putUtility  (each ";")
 //   declaration := SETS     setItem     { [","] setItem }
 //                | ALIAS "(" Ident "," Ident { "," Ident } ")" { [","] "(" ... ")" }
 //                | SCALARS  scalarItem  { [","] scalarItem }
 //                | PARAMETERS paramItem { [","] paramItem }
-//                | [POSITIVE|NEGATIVE|FREE] VARIABLES varItem { [","] varItem }
+//                | TABLE Ident domain [String] headings { rowLabel values } { "+" headings ... }
+//                | [POSITIVE|NEGATIVE|FREE] VARIABLES varItem { [","] varItem }  (may retype)
 //                | EQUATIONS eqItem    { [","] eqItem }
 //                | MODEL Ident [String] "/" ( ALL | Ident { "," Ident } ) "/"
 //                | FILE Ident [String] "/" path "/"
-//   setItem     := Ident [String] [ "/" element { [","] element } "/" ]
+//   setItem     := Ident [ "(" Ident ")" ] [String] [ "/" element { [","] element } "/" ]
 //   element     := label [ "*" label ] [String]        label := Ident | Number | String
-//   paramItem   := Ident [ "(" Ident ")" ] [String] [ "/" label value { [","] label value } "/" ]
-//   assignment  := ref [ "$" primary ] "=" expr
-//   equationDef := Ident [ "(" Ident ")" ] [ "$" primary ] ".." expr RelE|RelL|RelG expr
-//   loop        := LOOP "(" domain "," { statement } ")"      domain := Ident ["$" primary]
+//                  (a label may be written "x-y", "1990-01", "2a"; "a * e" is a letter range)
+//   domain      := "(" (Ident | "*") { "," (Ident | "*") } ")"
+//   paramItem   := Ident [ domain ] [String] [ "/" tuple value { [","] tuple value } "/" ]
+//   tuple       := label { "." label }                  (one label per set)
+//   assignment  := ref [ "$" primary ] ("=" | ":=") expr
+//   equationDef := Ident [ "(" Ident { "," Ident } ")" ] [ "$" primary ] ".." expr rel expr
+//   loop        := LOOP "(" control "," { statement } ")"
+//   control     := (Ident | "(" Ident { "," Ident } ")") ["$" primary]
+//   if          := IF "(" expr "," { statement } { ELSEIF expr "," { statement } }
+//                  [ ELSE { statement } ] ")"
+//   while       := WHILE "(" expr "," { statement } ")"
+//   for         := FOR "(" Ident "=" expr (TO|DOWNTO) expr [BY expr] "," { statement } ")"
+//   repeat      := REPEAT "(" { statement } UNTIL expr [";"] ")"
 //   abort       := ABORT [ "$" primary ] [String]
 //   option      := OPTION Ident "=" (Ident|Number) { "," Ident "=" (Ident|Number) }
 //   solve       := SOLVE Ident USING Ident (MINIMIZING|MAXIMIZING) Ident  (either order)
@@ -29,8 +39,10 @@
 //   unary       := ("-"|"+") unary | pow;   pow := postfix { "**" postfix }
 //   postfix     := primary { "$" primary }
 //   primary     := Number | "(" expr ")" | ref | function "(" args ")" | reduce | PI | INF
-//   ref         := Ident [ "." Ident ] [ "(" index ")" ]    index := Ident | String
-//   reduce      := (SUM|PROD|SMIN|SMAX) "(" domain "," expr ")"
+//                  ("[ ]" and "{ }" are parentheses too)
+//   ref         := Ident [ "." Ident ] [ "(" index { "," index } ")" ]
+//   index       := String | Ident [ ("+"|"-"|"++"|"--") Number ]      (leads and lags)
+//   reduce      := (SUM|PROD|SMIN|SMAX) "(" control "," expr ")"
 #include <string>
 
 #include "engine/Source.h"
