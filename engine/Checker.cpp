@@ -181,9 +181,10 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
         expr.attr = Attr::Label;
         return;
       }
-      fail(at, a.empty() ? "set '" + symbol.name + "' cannot be used as a value"
-                         : "attribute '." + a + "' of set '" + symbol.name +
-                               "' is not supported here (.tl in put statements)");
+      fail(a.empty() ? expr.pos : at, a.empty()
+                                          ? "set '" + symbol.name + "' cannot be used as a value"
+                                          : "attribute '." + a + "' of set '" + symbol.name +
+                                                "' is not supported here (.tl in put statements)");
     case SymbolKind::Parameter:
       if (!a.empty()) fail(at, "parameter '" + symbol.name + "' has no attribute '." + a + "'");
       expr.attr = Attr::Value;
@@ -316,15 +317,15 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
 
 void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
   expr.symbol = lookup(expr.name, expr.pos);
+  if (isTarget && expr.symbol->kind == SymbolKind::Set) {
+    fail(expr.pos, "assigning to set '" + expr.symbol->name +
+                       "' (a dynamic set) is not supported by this engine");
+  }
   resolveAttr(expr, context, isTarget);
   if (isTarget) {
     SymbolKind kind = expr.symbol->kind;
     if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
         kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale) {
-      if (kind == SymbolKind::Set) {
-        fail(expr.pos, "assigning to set '" + expr.symbol->name +
-                           "' (a dynamic set) is not supported by this engine");
-      }
       fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
     }
     if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {
