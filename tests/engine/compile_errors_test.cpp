@@ -116,6 +116,8 @@ const ErrorCase kErrorCases[] = {
     {"LagByAName", "Set t / 1 * 3 /;\nParameter p(t);\nScalar n / 1 /;\np(t) = p(t-n);", 4, 11,
      "a lead or lag must be a whole number (such as i+1); 'n' as a lead or lag is not supported "
      "by this engine"},
+    {"SetReadAsAValue", "Set i / a /;\nScalar s;\ns = i;", 3, 4,
+     "set 'i' cannot be used as a value"},
     {"DynamicSet", "Set i / a, b /;\nSet k(i);\nk(i) = 1;", 3, 0,
      "assigning to set 'k' (a dynamic set) is not supported by this engine"},
     {"NewLabelOverTheUniverse", "Parameter w(*) / x 1 /;\nw('y') = 2;", 2, 2,
