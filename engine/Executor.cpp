@@ -26,7 +26,8 @@ Executor::Executor(Program& program, Listing& listing, std::ostream& log, RunOpt
     : program_(program), listing_(listing), log_(log), options_(options), env_(program.symbols) {}
 
 std::string Executor::where(const Stmt& stmt) const {
-  return program_.source.name() + "(" + std::to_string(stmt.pos.line) + ")";
+  LineOrigin origin = program_.source.origin(stmt.pos.line);  // the included file's own line
+  return origin.file + "(" + std::to_string(origin.line) + ")";
 }
 
 void Executor::run() {
