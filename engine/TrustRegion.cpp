@@ -397,7 +397,8 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
     VectorXd rhs = VectorXd::Zero(rows);
     rhs.head(k) = qtr.head(k);
     if (bounded) stacked.bottomRows(n) = diagH.cwiseSqrt().asDiagonal();
-    Eigen::JacobiSVD<MatrixXd> svd(stacked, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    // Divide and conquer for the larger triangles (it falls back to Jacobi's for small ones).
+    Eigen::BDCSVD<MatrixXd> svd(stacked, Eigen::ComputeThinU | Eigen::ComputeThinV);
     VectorXd s = svd.singularValues();
     MatrixXd vs = svd.matrixV();
     VectorXd uf = svd.matrixU().transpose() * rhs;

@@ -52,6 +52,9 @@ const PathCase kPathCases[] = {
      "not a square"},
     {"ObjectiveWithUpperBound", "z.up = 100;\n", "e.. z =e= sum(i, sqr(t(i) - a - b));",
      "minimizing z", false, "bound that can hold"},
+    {"TooManyVariablesForTheDenseMethod", "Set v / 1 * 60 /;\nVariable p(v);\n",
+     "e.. z =e= sum(v, sqr(p(v) - ord(v))) + sqr(a) + sqr(b);", "minimizing z", false,
+     "too many variables (62)"},
     {"ObjectiveInsideTheSum", "", "e.. z =e= sum(i, sqr(t(i) - a)) + 0*z;", "minimizing z", false,
      "not of the form"},
 };
