@@ -34,11 +34,11 @@ void printReport(const std::string& folder, const tarvelin::StagingReport& repor
   for (const auto& name : report.kept) std::cout << "  kept your " << name << "\n";
 }
 
-// Stages the shipped files into `folder`; false with the reason on standard error.
-bool stage(const std::string& folder, bool quiet) {
+// Stages the shipped files into `folder` and says what it did; false with the reason on
+// standard error.
+bool stage(const std::string& folder) {
   try {
-    const auto report = tarvelin::stageSharedFiles(tarvelin::sharedFilesFolder(), folder);
-    if (!quiet) printReport(folder, report);
+    printReport(folder, tarvelin::stageSharedFiles(tarvelin::sharedFilesFolder(), folder));
     return true;
   } catch (const tarvelin::Error& error) {
     std::cerr << "tarvelin: " << error.what() << "\n";
@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
       std::cerr << kUsage;
       return 64;
     }
-    return stage(argv[2], false) ? 0 : 1;
+    return stage(argv[2]) ? 0 : 1;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--menu") == 0) {
     menu = true;
@@ -70,18 +70,23 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   if (menu) {
-    std::string folder;
-    std::error_code error;
+    // Without a terminal to read standard error, a failure here is shown in a box.
+    QString problem;
     try {
-      folder = tarvelin::menuWorkingFolder();
+      const std::string folder = tarvelin::menuWorkingFolder();
+      tarvelin::stageSharedFiles(tarvelin::sharedFilesFolder(), folder);
+      std::error_code error;
+      std::filesystem::current_path(folder, error);
+      if (error) {
+        problem = QStringLiteral("Cannot work in the folder %1: %2")
+                      .arg(QString::fromLocal8Bit(folder.c_str()),
+                           QString::fromLocal8Bit(error.message().c_str()));
+      }
     } catch (const tarvelin::Error& e) {
-      QMessageBox::critical(nullptr, QStringLiteral("Tarvelin"), QString::fromLocal8Bit(e.what()));
-      return 1;
+      problem = QString::fromLocal8Bit(e.what());
     }
-    if (!stage(folder, true) || (std::filesystem::current_path(folder, error), error)) {
-      QMessageBox::critical(nullptr, QStringLiteral("Tarvelin"),
-                            QStringLiteral("Cannot prepare the working folder %1.")
-                                .arg(QString::fromLocal8Bit(folder.c_str())));
+    if (!problem.isEmpty()) {
+      QMessageBox::critical(nullptr, QStringLiteral("Tarvelin"), problem);
       return 1;
     }
   }

@@ -8,8 +8,7 @@ fit_bench.py. The start is
 derived from the sweep alone: the elements' relaxation times k/c spread evenly (on a log scale)
 over the measured band, their springs sharing the largest measured stiffness.
 
-The sweeps folder is the first of: the --data argument, data/real in the repository, and
-../shared/data/real beside the repository.
+The sweeps folder is the --data argument, else data/real in the repository.
 """
 
 import argparse
@@ -86,10 +85,7 @@ def bounds_for(variant, start):
 def sweeps_folder(given):
     if given:
         return given
-    inside = os.path.join(ROOT, "data", "real")
-    if os.path.isdir(inside):
-        return inside
-    return os.path.join(os.path.dirname(ROOT), "shared", "data", "real")
+    return os.path.join(ROOT, "data", "real")
 
 
 def main():

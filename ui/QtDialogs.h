@@ -10,7 +10,7 @@ namespace tarvelin {
 class QtDialogs : public Dialogs {
  public:
   // Every dialog uses `font`: the window's, so that they look like the window.
-  explicit QtDialogs(QFont font = QFont()) : font_(std::move(font)) {}
+  explicit QtDialogs(const QFont& font = QFont()) : font_(font) {}
   // Filter "Text file (*.txt)" shown as "Text file", no title of its own, no initial folder,
   // resizable.
   std::optional<std::string> chooseDataFile() override;
