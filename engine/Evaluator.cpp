@@ -275,7 +275,6 @@ double applyFunction(Function f, const std::vector<double>& args, SourcePos pos)
       return x > 0 ? 1 : (x < 0 ? -1 : 0);
     case Function::RPower:
     case Function::VcPower:
-      return applyBinary(BinaryOp::Pow, x, args[1], pos);
     case Function::CvPower:
       return applyBinary(BinaryOp::Pow, x, args[1], pos);
     case Function::SignPower:

@@ -178,7 +178,12 @@ std::vector<std::string> statisticsLines(const FitStatistics& s) {
     for (std::size_t k = 0; k < free.size(); ++k) header += padLeft(std::to_string(k + 1), 8);
     out.push_back(header);
     for (std::size_t a = 0; a < free.size(); ++a) {
-      std::string row = padRight(" " + std::to_string(a + 1) + " " + s.names[free[a]], width + 1);
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "x" + a temporary.
+      std::string label = " ";
+      label += std::to_string(a + 1);
+      label += ' ';
+      label += s.names[free[a]];
+      std::string row = padRight(label, width + 1);
       for (std::size_t b = 0; b <= a; ++b) {
         std::snprintf(buffer, sizeof buffer, "%8.4f",
                       s.correlation(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)));

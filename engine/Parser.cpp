@@ -515,7 +515,7 @@ std::unique_ptr<Stmt> Parser::parsePutUtility(const Token& keyword) {
   return stmt;
 }
 
-std::unique_ptr<Program> compileProgram(SourceFile source) {
+std::unique_ptr<Program> compileProgram(const SourceFile& source) {
   Preprocessed expanded = preprocess(source.name(), source.text());
   SourceFile text(source.name(), expanded.text);
   text.setOrigins(std::move(expanded.origins));

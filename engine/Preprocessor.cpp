@@ -176,7 +176,7 @@ class Preprocessor {
   }
 
  private:
-  void emit(std::string line, const std::string& file, int n) {
+  void emit(const std::string& line, const std::string& file, int n) {
     out_.text += line;
     out_.text += '\n';
     out_.origins.push_back({file, n});

@@ -25,6 +25,6 @@ struct Program {
 const char* modelTypeNote(const std::string& lowerType);
 
 // Lexes, parses and checks. Errors do not throw; they are collected in Program::errors.
-std::unique_ptr<Program> compileProgram(SourceFile source);
+std::unique_ptr<Program> compileProgram(const SourceFile& source);
 
 }  // namespace tarvelin::engine

@@ -399,8 +399,8 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
     if (bounded) stacked.bottomRows(n) = diagH.cwiseSqrt().asDiagonal();
     // Divide and conquer for the larger triangles (it falls back to Jacobi's for small ones).
     Eigen::BDCSVD<MatrixXd> svd(stacked, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    VectorXd s = svd.singularValues();
-    MatrixXd vs = svd.matrixV();
+    const VectorXd& s = svd.singularValues();
+    const MatrixXd& vs = svd.matrixV();
     VectorXd uf = svd.matrixU().transpose() * rhs;
 
     double theta = std::max(0.995, 1 - gradientNorm);

@@ -244,7 +244,9 @@ TEST_P(Nist, ReachesTheCertifiedValuesFromBothStarts) {
     const FitStatistics& s = *result.solves[0].statistics;
     ASSERT_TRUE(s.unavailable.empty()) << s.unavailable;
     for (std::size_t b = 0; b < k; ++b) {
-      SCOPED_TRACE("b" + std::to_string(b + 1));
+      std::string parameter = "b";
+      parameter += std::to_string(b + 1);
+      SCOPED_TRACE(parameter);
       EXPECT_NEAR(v[b], p.certified[b], 1e-5 * std::fabs(p.certified[b]));
       // Four significant digits of NIST's certified standard deviations.
       EXPECT_NEAR(s.standardErrors[b], p.certifiedSd[b], 5e-5 * p.certifiedSd[b]);

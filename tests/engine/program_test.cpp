@@ -15,7 +15,11 @@ const char* kSmallModel =
 class GamsProgram : public testing::Test {
  protected:
   int gams(const std::string& args) {
-    return runProgram(dir_.path(), "'" + requiredEnv("TARVELIN_STANDINS_DIR") + "/gams' " + args);
+    std::string command = "'";
+    command += requiredEnv("TARVELIN_STANDINS_DIR");
+    command += "/gams' ";
+    command += args;
+    return runProgram(dir_.path(), command);
   }
   std::string output() const { return dir_.read("out.txt"); }
   TempDir dir_;
