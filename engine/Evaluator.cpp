@@ -187,7 +187,7 @@ double applyBinary(BinaryOp op, double a, double b, SourcePos pos) {
   return 0;
 }
 
-double applyFunction(Function f, const std::vector<double>& args, SourcePos pos) {
+double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
   double x = args[0];
   auto domainError = [&](const char* name, const char* rule) {
     throw ExecError{pos, std::string(name) + "(" + formatNumber(x) + "): " + rule};
@@ -405,6 +405,14 @@ double evaluate(const Expr& expr, Env& env) {
       }
       if (expr.function == Function::Uniform || expr.function == Function::Normal) {
         return draw(expr, env);
+      }
+      // Most calls have one or two arguments: no allocation for them.
+      constexpr std::size_t kInline = 4;
+      if (expr.args.size() <= kInline) {
+        double args[kInline];
+        for (std::size_t i = 0; i < expr.args.size(); ++i) args[i] = evaluate(*expr.args[i], env);
+        return applyFunction(expr.function, std::span<const double>(args, expr.args.size()),
+                             expr.pos);
       }
       std::vector<double> args;
       args.reserve(expr.args.size());

@@ -2,6 +2,7 @@
 // Evaluates expressions during execution, with the elements that enclosing loops, sums and
 // indexed assignments have bound. Domain errors throw ExecError carrying the values involved.
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,7 @@ double evaluate(const Expr& expr, Env& env);
 
 // Applies one operator of the language to numbers, with its domain checks.
 double applyBinary(BinaryOp op, double a, double b, SourcePos pos);
-double applyFunction(Function f, const std::vector<double>& args, SourcePos pos);
+double applyFunction(Function f, std::span<const double> args, SourcePos pos);
 double divide(double a, double b, SourcePos pos);
 
 // Shortest text that gives the number back ("7", "0.25", "1e+19").

@@ -5,14 +5,21 @@ namespace tarvelin::engine {
 SourceFile::SourceFile(std::string name, std::string_view text) : name_(std::move(name)) {
   // A byte order mark, as some Windows editors write it, is not part of the model.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Copied a run at a time, the CR of each CR LF left out: data lists make long files.
   text_.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    text_.push_back(text[i]);
+  std::size_t from = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos;
+       cr = text.find('\r', cr + 1)) {
+    if (cr + 1 < text.size() && text[cr + 1] == '\n') {
+      text_.append(text, from, cr - from);
+      from = cr + 1;
+    }
   }
+  text_.append(text, from, std::string_view::npos);
   lineStarts_.push_back(0);
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (text_[i] == '\n' && i + 1 < text_.size()) lineStarts_.push_back(i + 1);
+  for (std::size_t nl = text_.find('\n'); nl != std::string::npos && nl + 1 < text_.size();
+       nl = text_.find('\n', nl + 1)) {
+    lineStarts_.push_back(nl + 1);
   }
 }
 
