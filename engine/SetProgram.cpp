@@ -9,12 +9,6 @@
 namespace tarvelin::engine {
 namespace {
 
-std::uint64_t bitsOf(double v) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
-
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
@@ -438,46 +432,10 @@ int SetCompiler::call(const Expr& expr) {
     }
     return add(TapeOp::PowInt, compile(*expr.args[0]), -1, n.empty() ? 0 : n.front());
   }
-  TapeOp op = TapeOp::Sqr;
-  switch (expr.function) {
-    case Function::Sqrt:
-      op = TapeOp::Sqrt;
-      break;
-    case Function::Abs:
-      op = TapeOp::Abs;
-      break;
-    case Function::Exp:
-      op = TapeOp::Exp;
-      break;
-    case Function::Log:
-      op = TapeOp::Log;
-      break;
-    case Function::Log10:
-      op = TapeOp::Log10;
-      break;
-    case Function::Sin:
-      op = TapeOp::Sin;
-      break;
-    case Function::Cos:
-      op = TapeOp::Cos;
-      break;
-    case Function::Sqr:
-      op = TapeOp::Sqr;
-      break;
-    case Function::ArcTan:
-      op = TapeOp::Atan;
-      break;
-    case Function::Tanh:
-      op = TapeOp::Tanh;
-      break;
-    case Function::Errorf:
-      op = TapeOp::Erf;
-      break;
-    default:
-      // Functions with constant parameters (signPower, rPower, ifThen, ...) go the general way.
-      throw NotUniformOverPoints("its objective uses " + expr.name + "()");
-  }
-  return add(op, compile(*expr.args[0]));
+  std::optional<TapeOp> op = unaryTapeOp(expr.function);
+  // Functions with constant parameters (signPower, rPower, ifThen, ...) go the general way.
+  if (!op) throw NotUniformOverPoints("its objective uses " + expr.name + "()");
+  return add(*op, compile(*expr.args[0]));
 }
 
 int SetCompiler::power(const Expr& expr) {

@@ -11,12 +11,6 @@
 namespace tarvelin::engine {
 namespace {
 
-std::uint64_t bitsOf(double v) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
-
 std::size_t hashOf(const TapeNode& n) {
   std::uint64_t h = bitsOf(n.c) * 0x9E3779B97F4A7C15ull;
   h ^= (static_cast<std::uint64_t>(static_cast<unsigned>(n.a)) << 32 | static_cast<unsigned>(n.b)) *

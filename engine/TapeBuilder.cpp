@@ -1,5 +1,7 @@
 #include "engine/TapeBuilder.h"
 
+#include "engine/TapeOps.h"
+
 #include <cmath>
 
 namespace tarvelin::engine {
@@ -165,46 +167,10 @@ TapeBuilder::Built TapeBuilder::call(const Expr& expr) {
                       "signPower(x, " + formatNumber(c) + "): the exponent must be positive"};
     return {tape_.unary(TapeOp::SignPow, visit(*expr.args[0]).node, c), 0};
   }
-  TapeOp op = TapeOp::Sqr;
-  switch (expr.function) {
-    case Function::Sqr:
-      op = TapeOp::Sqr;
-      break;
-    case Function::Sqrt:
-      op = TapeOp::Sqrt;
-      break;
-    case Function::Abs:
-      op = TapeOp::Abs;
-      break;
-    case Function::Exp:
-      op = TapeOp::Exp;
-      break;
-    case Function::Log:
-      op = TapeOp::Log;
-      break;
-    case Function::Log10:
-      op = TapeOp::Log10;
-      break;
-    case Function::Sin:
-      op = TapeOp::Sin;
-      break;
-    case Function::Cos:
-      op = TapeOp::Cos;
-      break;
-    case Function::ArcTan:
-      op = TapeOp::Atan;
-      break;
-    case Function::Tanh:
-      op = TapeOp::Tanh;
-      break;
-    case Function::Errorf:
-      op = TapeOp::Erf;
-      break;
-    default:
-      // The checker lets no other function of a variable through.
-      throw ExecError{expr.pos, "function '" + expr.name + "' of a variable is not supported"};
-  }
-  return {tape_.unary(op, visit(*expr.args[0]).node), 0};
+  std::optional<TapeOp> op = unaryTapeOp(expr.function);
+  // The checker lets no other function of a variable through.
+  if (!op) throw ExecError{expr.pos, "function '" + expr.name + "' of a variable is not supported"};
+  return {tape_.unary(*op, visit(*expr.args[0]).node), 0};
 }
 
 TapeBuilder::Built TapeBuilder::power(const Expr& expr) {

@@ -4,10 +4,54 @@
 // points of a set at once) both evaluate through these, so an operation means the same in both.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
+#include "engine/Ast.h"
 #include "engine/Tape.h"
 
 namespace tarvelin::engine {
+
+// A number's bits: equal constants are one node only when they are the same bits (0 and -0
+// differ).
+inline std::uint64_t bitsOf(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// The operation a function of one variable argument compiles to; none for the functions with
+// further parameters (power, signPower, min, max, ...), which each compiler handles itself, and
+// for those without a derivative.
+inline std::optional<TapeOp> unaryTapeOp(Function f) {
+  switch (f) {
+    case Function::Sqr:
+      return TapeOp::Sqr;
+    case Function::Sqrt:
+      return TapeOp::Sqrt;
+    case Function::Abs:
+      return TapeOp::Abs;
+    case Function::Exp:
+      return TapeOp::Exp;
+    case Function::Log:
+      return TapeOp::Log;
+    case Function::Log10:
+      return TapeOp::Log10;
+    case Function::Sin:
+      return TapeOp::Sin;
+    case Function::Cos:
+      return TapeOp::Cos;
+    case Function::ArcTan:
+      return TapeOp::Atan;
+    case Function::Tanh:
+      return TapeOp::Tanh;
+    case Function::Errorf:
+      return TapeOp::Erf;
+    default:
+      return std::nullopt;
+  }
+}
 
 // The value of a non-leaf operation; false outside its domain or when not a finite number.
 inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
