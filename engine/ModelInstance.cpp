@@ -226,7 +226,7 @@ bool refersTo(const Expr& e, const Symbol* symbol) {
 
 // Dense Jacobians beyond this many entries, or this many variables, go to Ipopt instead.
 constexpr double kMaxJacobianEntries = 5e7;
-constexpr std::size_t kMaxLeastSquaresVariables = 50;
+constexpr std::size_t kMaxLeastSquaresVariables = 24;
 
 // The least-squares form when the model's one equation is "z =e= sum of squares" (or the
 // sides swapped), z appears nowhere else and has no bound that could hold; otherwise why not.
