@@ -15,9 +15,10 @@ struct Square {
 // the weight it carries at each point.
 class SquareCollector {
  public:
-  explicit SquareCollector(Env& env) : env_(env) {}
+  SquareCollector(Env& env, const Symbol* skipped) : env_(env), skipped_(skipped) {}
 
   bool collect(const Expr& e, const PointSet& points, const std::vector<double>& weight) {
+    if (e.kind == ExprKind::Ref && e.symbol == skipped_ && e.attr == Attr::Value) return true;
     if (!e.hasVariable) {
       std::vector<double> v = values(e, points);
       for (std::size_t p = 0; p < v.size(); ++p) offset += weight[p] * v[p];
@@ -175,20 +176,24 @@ class SquareCollector {
   }
 
   Env& env_;
+  const Symbol* skipped_;
 };
 
 }  // namespace
 
-std::optional<LeastSquaresForm> leastSquaresForm(const Expr& expression, Env& env,
+std::optional<LeastSquaresForm> leastSquaresForm(const std::vector<ObjectiveTerm>& terms,
+                                                 const Symbol* skipped, Env& env,
                                                  std::vector<Column>& columns,
                                                  ColumnIndex& columnIndex, std::string& whyNot) {
-  SquareCollector collector(env);
+  SquareCollector collector(env, skipped);
   auto single = std::make_unique<PointSet>();
   const PointSet& start = *single;
   collector.pointSets.push_back(std::move(single));
-  if (!collector.collect(expression, start, {1.0})) {
-    whyNot = collector.whyNot;
-    return std::nullopt;
+  for (const ObjectiveTerm& term : terms) {
+    if (!collector.collect(*term.expression, start, {term.weight})) {
+      whyNot = collector.whyNot;
+      return std::nullopt;
+    }
   }
   if (collector.squares.empty()) {
     whyNot = "its objective has no square of an expression with variables";

@@ -31,9 +31,18 @@ struct LeastSquaresForm {
   int squares = 0;    // square terms written in the objective (before expansion over sets)
 };
 
-// The form of the objective expression `expression`, or the reason it is none ("a term that is
-// not a square", ...). Columns of the variables it uses are added to columns.
-std::optional<LeastSquaresForm> leastSquaresForm(const Expr& expression, Env& env,
+// An expression of the objective, times a constant.
+struct ObjectiveTerm {
+  const Expr* expression = nullptr;
+  double weight = 1;
+};
+
+// The form of the objective, the sum of `terms`, or the reason it is none ("a term that is not
+// a square", ...). References to `skipped` (the objective variable in a row that defines it
+// linearly, accounted for by the caller) are left out. Columns of the variables it uses are
+// added to columns.
+std::optional<LeastSquaresForm> leastSquaresForm(const std::vector<ObjectiveTerm>& terms,
+                                                 const Symbol* skipped, Env& env,
                                                  std::vector<Column>& columns,
                                                  ColumnIndex& columnIndex, std::string& whyNot);
 

@@ -265,7 +265,7 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
   EqValue& e =
       instance.objectiveEquation->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
   e.level = 0;
-  e.marginal = instance.objectiveSign;
+  e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
   summary.objective = z.level;
   summary.solutionReturned = true;
 

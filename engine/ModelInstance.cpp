@@ -228,8 +228,9 @@ bool refersTo(const Expr& e, const Symbol* symbol) {
 constexpr double kMaxJacobianEntries = 5e7;
 constexpr std::size_t kMaxLeastSquaresVariables = 24;
 
-// The least-squares form when the model's one equation is "z =e= sum of squares" (or the
-// sides swapped), z appears nowhere else and has no bound that could hold; otherwise why not.
+// The least-squares form when the model's one equation defines z as a sum of squares ("z =e=
+// f", the sides swapped, or z alone and linear in it as model converters write "-(f) + z =E=
+// 0"), z appears nowhere else and has no bound that could hold; otherwise why not.
 bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
   const Symbol& model = *solve.symbol;
   if (solve.maximize) {
@@ -243,24 +244,34 @@ bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
   Symbol* equation = model.equations[0];
   const Stmt& def = *equation->definition;
   Symbol* z = solve.objective;
-  const Expr* other = nullptr;
+  std::vector<ObjectiveTerm> terms;
+  const Symbol* skipped = nullptr;
   double sign = 1;
-  if (isObjectiveRef(*def.lhs, z)) {
-    other = def.rhs.get();
-  } else if (isObjectiveRef(*def.rhs, z)) {
-    other = def.lhs.get();
+  if (def.hasDomain || def.condition || def.relation != Relation::Eq) {
+    // not a definition of z
+  } else if (isObjectiveRef(*def.lhs, z) && !refersTo(*def.rhs, z)) {
+    terms = {{def.rhs.get(), 1}};
+  } else if (isObjectiveRef(*def.rhs, z) && !refersTo(*def.lhs, z)) {
+    terms = {{def.lhs.get(), 1}};
     sign = -1;
+  } else {
+    // lhs - rhs = a*z + g(x), so z = -g(x)/a.
+    double a = linearCoefficient(*def.lhs, z, env) - linearCoefficient(*def.rhs, z, env);
+    if (std::isfinite(a) && a != 0) {
+      terms = {{def.lhs.get(), -1 / a}, {def.rhs.get(), 1 / a}};
+      skipped = z;
+      sign = a;
+    }
   }
-  if (def.hasDomain || def.condition || def.relation != Relation::Eq || !other ||
-      refersTo(*other, z)) {
-    m.notLeastSquares = "its equation is not of the form \"" + z->name + " =e= expression\"";
+  if (terms.empty()) {
+    m.notLeastSquares = "its equation does not define " + z->name + " alone";
     return false;
   }
   const VarValue& zBounds = z->vars[0];
   ColumnIndex columnIndex;
   std::optional<LeastSquaresForm> form;
   try {
-    form = leastSquaresForm(*other, env, m.columns, columnIndex, m.notLeastSquares);
+    form = leastSquaresForm(terms, skipped, env, m.columns, columnIndex, m.notLeastSquares);
   } catch (const NotUniformOverPoints& e) {
     m.notLeastSquares = e.what();
   }

@@ -166,7 +166,7 @@ ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& req
   EqValue& e =
       instance.objectiveEquation->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
   e.level = 0;
-  e.marginal = instance.objectiveSign;
+  e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
   out.summary.seconds += second.seconds;
   return out;
 }

@@ -55,8 +55,14 @@ const PathCase kPathCases[] = {
     {"TooManyVariablesForTheDenseMethod", "Set v / 1 * 60 /;\nVariable p(v);\n",
      "e.. z =e= sum(v, sqr(p(v) - ord(v))) + sqr(a) + sqr(b);", "minimizing z", false,
      "too many variables (62)"},
-    {"ObjectiveInsideTheSum", "", "e.. z =e= sum(i, sqr(t(i) - a)) + 0*z;", "minimizing z", false,
-     "not of the form"},
+    {"ConverterObjectiveRow", "", "e.. -(sum(i, sqr(t(i) - a - b*t(i))) + 2) + z =e= 0;",
+     "minimizing z", true, "sum of squares of 4 residuals"},
+    {"ScaledObjectiveBothSides", "", "e.. 3*z - sqr(a - 1) =e= sum(i, sqr(t(i) - b)) + z;",
+     "minimizing z", true, "sum of squares of 5 residuals"},
+    {"ObjectiveRowOfANegatedSum", "", "e.. -sum(i, sqr(t(i) - a)) - z =e= 0;", "minimizing z",
+     false, "negative weight"},
+    {"ObjectiveInsideASquare", "", "e.. z =e= sum(i, sqr(t(i) - a)) + sqr(z - b);", "minimizing z",
+     false, "does not define z alone"},
 };
 
 class LeastSquaresPath : public testing::TestWithParam<PathCase> {};
@@ -111,6 +117,10 @@ const AgreementCase kAgreementCases[] = {
      "obs(i) / 1 1.1, 2 2.3, 3 3.2, 4 4.1, 5 5.2 /;\nVariables x, y, z;\nx.l = 1; x.lo = 0.01; "
      "y.l = 0.5;\nEquation e;\ne.. z =e= sum(i, sqr(log(obs(i)) - log(x) - y*log(t(i)))) "
      "+ 0.1*sqr(x**0.5 - 1);\n"},
+    {"ConverterRowScaled",
+     "Set i / 1 * 6 /;\nParameter t(i) / 1 0, 2 1, 3 2, 4 3, 5 4, 6 5 /, "
+     "obs(i) / 1 5.1, 2 3.0, 3 1.9, 4 1.1, 5 0.72, 6 0.4 /;\nVariables x, y, z;\nx.l = 1; "
+     "y.l = 1;\nEquation e;\ne.. -(sum(i, sqr(obs(i) - x*exp(-y*t(i)))) + 1) + 0.5*z =e= 0;\n"},
 };
 
 std::vector<double> solveAndPut(const std::string& model, bool ipopt) {
@@ -134,6 +144,7 @@ TEST_P(Agreement, LeastSquaresAndIpoptReachTheSameSolution) {
   EXPECT_NEAR(ls[0], ip[0], 1e-6 * std::max(1.0, std::fabs(ip[0])));
   EXPECT_NEAR(ls[1], ip[1], 1e-6 * std::max(1.0, std::fabs(ip[1])));
   EXPECT_LE(ls[2], ip[2] * (1 + 1e-9) + 1e-14) << "the least-squares objective is no worse";
+  EXPECT_NEAR(ls[2], ip[2], 1e-6 * std::max(1.0, std::fabs(ip[2]))) << "z from its row";
   EXPECT_EQ(ls[3], 2);
   EXPECT_EQ(ip[3], 2);
 }
