@@ -48,7 +48,7 @@ EngineResult runModelText(const std::string& fileName, std::string_view text,
   listing.header(kEngineTitle);
   log << "--- " << kEngineTitle << "\n";
   log << "--- Starting compilation\n";
-  std::unique_ptr<Program> program = compileProgram(SourceFile(fileName, text));
+  std::unique_ptr<Program> program = compileProgram(SourceFile(fileName, text), options.limits);
   listing.source(program->source, program->errors);
   if (!program->errors.empty()) {
     for (const Diagnostic& d : program->errors) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Program.h"
 #include "engine/SolveSummary.h"
 
 namespace tarvelin::engine {
@@ -22,6 +23,7 @@ struct EngineOptions {
   bool writeFiles = true;      // listing and put files on disk
   bool printSolverLog = true;  // Ipopt's iteration log
   double maxIterations = 3000;
+  CompileLimits limits;
 };
 
 struct EngineResult {

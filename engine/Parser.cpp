@@ -515,11 +515,11 @@ std::unique_ptr<Stmt> Parser::parsePutUtility(const Token& keyword) {
   return stmt;
 }
 
-std::unique_ptr<Program> compileProgram(const SourceFile& source) {
+std::unique_ptr<Program> compileProgram(const SourceFile& source, CompileLimits limits) {
   Preprocessed expanded = preprocess(source.name(), source.text());
   SourceFile text(source.name(), expanded.text);
   text.setOrigins(std::move(expanded.origins));
-  auto program = std::make_unique<Program>(std::move(text));
+  auto program = std::make_unique<Program>(std::move(text), limits);
   if (!expanded.errors.empty()) {
     program->errors = std::move(expanded.errors);
     return program;

@@ -8,12 +8,6 @@
 namespace tarvelin::engine {
 namespace {
 
-// Most labels one set may hold, so that "/ 1 * 999999999999 /" is an error, not an exhausted
-// machine.
-constexpr long long kMaxSetSize = 10'000'000;
-// Most values one indexed symbol may hold (the product of its sets' sizes).
-constexpr long long kMaxSymbolSize = 50'000'000;
-
 bool allDigits(const std::string& text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -122,9 +116,9 @@ std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
     values *= static_cast<double>(symbol->root()->elements.size());
   } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen, "')'");
-  if (values > static_cast<double>(kMaxSymbolSize)) {
-    fail(name.pos,
-         "'" + name.text + "' would hold more than " + std::to_string(kMaxSymbolSize) + " values");
+  if (values > static_cast<double>(program_.limits.maxSymbolValues)) {
+    fail(name.pos, "'" + name.text + "' would hold more than " +
+                       std::to_string(program_.limits.maxSymbolValues) + " values");
   }
   return domain;
 }
@@ -217,9 +211,10 @@ void Parser::parseSetElements(Symbol& set) {
       long long from = std::stoll(d1);
       long long to = std::stoll(d2);
       if (from > to) fail(first.pos, "label range '" + label + " * " + last + "' runs backwards");
-      if (to - from + 1 + static_cast<long long>(set.elements.size()) > kMaxSetSize) {
+      if (to - from + 1 + static_cast<long long>(set.elements.size()) >
+          program_.limits.maxSetElements) {
         fail(first.pos, "set '" + set.name + "' would hold more than " +
-                            std::to_string(kMaxSetSize) + " elements");
+                            std::to_string(program_.limits.maxSetElements) + " elements");
       }
       // Leading zeros give labels of a fixed width ("01 * 10"), as written.
       std::size_t width = (d1.size() == d2.size() && d1.size() > 1 && d1[0] == '0') ? d1.size() : 0;
@@ -232,9 +227,9 @@ void Parser::parseSetElements(Symbol& set) {
         }
       }
     } else {
-      if (static_cast<long long>(set.elements.size()) >= kMaxSetSize) {
+      if (static_cast<long long>(set.elements.size()) >= program_.limits.maxSetElements) {
         fail(first.pos, "set '" + set.name + "' would hold more than " +
-                            std::to_string(kMaxSetSize) + " elements");
+                            std::to_string(program_.limits.maxSetElements) + " elements");
       }
       if (!addElement(set, program_.symbols.labels().intern(label))) {
         fail(first.pos, "duplicate element '" + label + "' in set '" + set.name + "'");
@@ -302,9 +297,10 @@ void Parser::growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<
   std::vector<std::size_t> oldSizes;
   for (const Symbol* set : symbol.domain) oldSizes.push_back(set->elements.size());
   addElement(*symbol.domain[k], label);
-  if (static_cast<double>(symbol.size()) > static_cast<double>(kMaxSymbolSize)) {
+  if (static_cast<double>(symbol.size()) > static_cast<double>(program_.limits.maxSymbolValues)) {
     fail(tokens_[i_ > 0 ? i_ - 1 : 0].pos, "'" + symbol.name + "' would hold more than " +
-                                               std::to_string(kMaxSymbolSize) + " values");
+                                               std::to_string(program_.limits.maxSymbolValues) +
+                                               " values");
   }
   std::vector<double> values(symbol.size(), 0.0);
   std::vector<bool> newSeen(symbol.size(), false);

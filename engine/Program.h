@@ -11,9 +11,18 @@
 
 namespace tarvelin::engine {
 
+// Sizes past which a declaration is a compilation error, so that "/ 1 * 999999999999 /" is an
+// error, not an exhausted machine.
+struct CompileLimits {
+  long long maxSetElements = 10'000'000;
+  long long maxSymbolValues = 50'000'000;  // the product of an indexed symbol's sets' sizes
+};
+
 struct Program {
-  explicit Program(SourceFile file) : source(std::move(file)) {}
+  Program(SourceFile file, CompileLimits compileLimits)
+      : source(std::move(file)), limits(compileLimits) {}
   SourceFile source;
+  CompileLimits limits;
   SymbolTable symbols;
   std::vector<std::unique_ptr<Stmt>> statements;
   std::vector<Diagnostic> errors;  // compilation errors, in source order
@@ -25,6 +34,6 @@ struct Program {
 const char* modelTypeNote(const std::string& lowerType);
 
 // Lexes, parses and checks. Errors do not throw; they are collected in Program::errors.
-std::unique_ptr<Program> compileProgram(const SourceFile& source);
+std::unique_ptr<Program> compileProgram(const SourceFile& source, CompileLimits limits = {});
 
 }  // namespace tarvelin::engine

@@ -71,6 +71,21 @@ TEST(Limits, LargeSetAndLongDataListWork) {
   EXPECT_EQ(putText(result, "o.txt"), "20000\n");
 }
 
+// The fuzzing entry point takes smaller sizes than a run, so that its searches are not spent
+// building millions of labels; a run takes the same model.
+TEST(Fuzz, EntryPointRefusesSizesARunTakes) {
+  const std::string models[] = {
+      "Set j / 1 * 200000 /;",
+      "Set j / 1 * 2000 /;\nParameter p(j, j);\np(j, j) = 1;",
+  };
+  for (const std::string& model : models) {
+    EXPECT_EQ(runText(model).exitCode, kExitNormal) << model;
+    EXPECT_EQ(fuzzModelInput(reinterpret_cast<const std::uint8_t*>(model.data()), model.size()),
+              kExitCompilationError)
+        << model;
+  }
+}
+
 TEST(Fuzz, HostileInputsEndWithAnExitCode) {
   const std::string inputs[] = {
       "",
