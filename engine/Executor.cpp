@@ -7,6 +7,7 @@
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
+#include "engine/SetAssignment.h"
 
 namespace tarvelin::engine {
 namespace {
@@ -24,6 +25,8 @@ bool isWhole(double v) {
 
 Executor::Executor(Program& program, Listing& listing, std::ostream& log, RunOptions options)
     : program_(program), listing_(listing), log_(log), options_(options), env_(program.symbols) {}
+
+Executor::~Executor() = default;
 
 std::string Executor::where(const Stmt& stmt) const {
   LineOrigin origin = program_.source.origin(stmt.pos.line);  // the included file's own line
@@ -120,6 +123,15 @@ void Executor::assign(const Stmt& stmt) {
       if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
       if (std::find(free.begin(), free.end(), arg.set) == free.end()) free.push_back(arg.set);
     }
+  }
+  if (!free.empty()) {
+    // Over sets the statement runs itself, the compiled form where it has one; at a point it
+    // cannot take, the interpreter runs the statement again and reports the error.
+    auto [it, added] = compiled_.try_emplace(&stmt);
+    if (added || (it->second && it->second->sets() != free)) {
+      it->second = SetAssignment::compile(stmt, free, env_);
+    }
+    if (it->second && it->second->run(env_)) return;
   }
   runOver(free, 0, [&] { assignOne(stmt); });
 }

@@ -94,9 +94,10 @@ class LineLexer {
         while (i_ < line_.size() && isDigit(line_[i_])) ++i_;
       }
     }
-    t.text = std::string(line_.substr(b, i_ - b));
+    std::string_view digits = line_.substr(b, i_ - b);
     double value = 0;
-    auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    t.text = std::string(digits);
     if (ec == std::errc::result_out_of_range) {
       // Too small for a double is zero; too large is an error rather than a silent infinity.
       std::size_t e = t.text.find_first_of("eE");
@@ -105,7 +106,7 @@ class LineLexer {
       } else {
         error(b, "number '" + t.text + "' is out of range");
       }
-    } else if (ec != std::errc() || ptr != t.text.data() + t.text.size()) {
+    } else if (ec != std::errc() || ptr != digits.data() + digits.size()) {
       error(b, "malformed number '" + t.text + "'");
     }
     if (i_ < line_.size() && isIdentStart(line_[i_])) {
@@ -316,6 +317,8 @@ LexResult lex(const SourceFile& source) {
   // Dollar control lines were applied by the preprocessor; what is left of them here, and
   // comment lines and $ontext blocks, give no tokens.
   LexResult out;
+  // Data lists make most of a long file: about one token per eight bytes there.
+  out.tokens.reserve(source.text().size() / 8 + 16);
   bool inText = false;
   std::vector<char> open;
   std::size_t offset = 0;
