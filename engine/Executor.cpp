@@ -7,7 +7,7 @@
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
-#include "engine/SetAssignment.h"
+#include "engine/SetExpression.h"
 
 namespace tarvelin::engine {
 namespace {
@@ -129,7 +129,7 @@ void Executor::assign(const Stmt& stmt) {
     // cannot take, the interpreter runs the statement again and reports the error.
     auto [it, added] = compiled_.try_emplace(&stmt);
     if (added || (it->second && it->second->sets() != free)) {
-      it->second = SetAssignment::compile(stmt, free, env_);
+      it->second = SetExpression::compile(stmt, free, env_);
     }
     if (it->second && it->second->run(env_)) return;
   }
@@ -389,13 +389,13 @@ void Executor::append(PutFile& file, const std::string& text) {
 void Executor::writeItem(PutFile& file, const PutItem& item) {
   switch (item.kind) {
     case PutItem::Kind::NewLine: {
-      std::string line = file.line + putLineEnd();
+      file.line += putLineEnd();
       if (options_.writeFiles) {
-        *file.stream << line;
+        *file.stream << file.line;
       } else {
-        file.memory += line;
+        file.memory += file.line;
       }
-      file.line.clear();
+      file.line.clear();  // keeps its room for the next line
       return;
     }
     case PutItem::Kind::Text:

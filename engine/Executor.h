@@ -15,7 +15,7 @@
 
 namespace tarvelin::engine {
 
-class SetAssignment;
+class SetExpression;
 
 struct RunOptions {
   bool writeFiles = true;      // put files on disk; otherwise kept in memory
@@ -68,7 +68,7 @@ class Executor {
   double timeLimit_ = 1000;
   std::vector<SolveSummary> solves_;
   // Assignments over sets, compiled at their first run (null: the interpreter runs them).
-  std::unordered_map<const Stmt*, std::unique_ptr<SetAssignment>> compiled_;
+  std::unordered_map<const Stmt*, std::unique_ptr<SetExpression>> compiled_;
 };
 
 }  // namespace tarvelin::engine

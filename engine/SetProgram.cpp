@@ -1,6 +1,6 @@
 #include "engine/SetProgram.h"
 
-#include "engine/SetAssignment.h"
+#include "engine/SetExpression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,6 +274,12 @@ std::vector<double> SetCompiler::valuesAtPoints(const Expr& expr) {
     points_.bind(0, env_);
     std::fill(values.begin(), values.end(), evaluate(expr, env_));
     points_.bind(values.size() - 1, env_);
+    return values;
+  }
+  if (auto compiled = SetExpression::compile(expr, points_.sets, env_);
+      compiled &&
+      compiled->evaluate(env_, points_.positions.data(), values.size(), values.data())) {
+    if (!values.empty()) points_.bind(values.size() - 1, env_);
     return values;
   }
   for (std::size_t p = 0; p < program_.points_; ++p) {

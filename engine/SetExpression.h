@@ -1,12 +1,13 @@
 #pragma once
-// An assignment over sets (`w(j) = 2*pi*f(j)`) compiled once into a flat list of operations and
-// run over blocks of points, each operation over a block in a tight loop, instead of walking the
-// expression tree at every point. It computes exactly what the interpreter computes (the same
-// operations in the same order, through the same functions), and leaves the reporting of errors
-// to the interpreter: where any point meets a domain error or a value that is not a number, run()
-// says so and the caller runs the statement again through the interpreter, which assigns the
-// same values up to that point and reports the error as always. That is sound because only
-// assignments whose target symbol appears nowhere in their value or condition are compiled.
+// Expressions over sets compiled once into a flat list of operations and run over blocks of
+// points, each operation over a block in a tight loop, instead of walking the expression tree at
+// every point: assignments such as `w(j) = 2*pi*f(j)`, and the data parts of a solve's set
+// programs. They compute exactly what the interpreter computes (the same operations in the same
+// order, through the same functions) and leave the reporting of errors to it: where any point
+// meets a domain error or a value that is not a number, they say so and the caller runs the
+// interpreter instead, which reports the error as always. For an assignment that is sound because
+// only assignments whose target symbol appears nowhere in their value or condition are compiled,
+// so the interpreter's run assigns the same values up to the error.
 #include <memory>
 #include <vector>
 
@@ -22,18 +23,26 @@ bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets);
 // fewer or more times than the language says.
 bool drawsRandom(const Expr& expr);
 
-class SetAssignment {
+class SetExpression {
  public:
   // The compiled statement, or null when it has a form only the interpreter runs (leads and
   // lags, subsets, sums over the assigned sets, random draws, a target read on the right, ...).
   // `sets` are the sets the statement runs itself (no enclosing loop runs them), first
   // outermost; their points are taken in that order.
-  static std::unique_ptr<SetAssignment> compile(const Stmt& stmt,
+  static std::unique_ptr<SetExpression> compile(const Stmt& stmt,
                                                 const std::vector<const Symbol*>& sets,
                                                 const Env& env);
 
   // Assigns at every point. False when some point needs the interpreter (see above).
   bool run(Env& env);
+
+  // A value alone, over points given by the caller; null as for a statement.
+  static std::unique_ptr<SetExpression> compile(const Expr& value,
+                                                const std::vector<const Symbol*>& sets,
+                                                const Env& env);
+  // The value at each point: positions[p * sets.size() + k] is the position of set k at point
+  // p. False when some point needs the interpreter.
+  bool evaluate(Env& env, const int* positions, std::size_t points, double* out);
 
   const std::vector<const Symbol*>& sets() const { return sets_; }
 
@@ -87,8 +96,11 @@ class SetAssignment {
   class Builder;
 
   void resolve(Load& load, const Env& env) const;
+  // The constants and the parts the same at every point, and where the references read.
+  bool start(Env& env);
   // Evaluates the block's operations; false at a domain error or a value that is not a number.
   bool evaluateBlock(std::size_t count);
+  bool evaluateOperations(std::size_t count);
 
   std::vector<const Symbol*> sets_;
   std::vector<std::size_t> sizes_;

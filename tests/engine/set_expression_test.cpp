@@ -1,6 +1,10 @@
-// Assignments over sets: the compiled form and the interpreter must give the same values,
-// honour the same conditions and report the same errors, whichever of them runs a statement.
+// Expressions over sets (assignments, the data of a solve's sums): the compiled form and the
+// interpreter must give the same values, honour the same conditions and report the same errors,
+// whichever of them runs.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -18,9 +22,9 @@ const char* kPrelude =
     "Set j / 1 * 5 /;\nParameter p(j), q(j);\nScalar v / 10 /;\np(j) = ord(j) - 3;\n";
 const char* kPutQ = "\nFile o / 'o.txt' /;\nput o;\nloop(j, put q(j):0:4 ' ';);\nput /;\n";
 
-class SetAssignmentTest : public testing::TestWithParam<AssignmentCase> {};
+class SetExpressionTest : public testing::TestWithParam<AssignmentCase> {};
 
-TEST_P(SetAssignmentTest, AssignsWhatTheLanguageSays) {
+TEST_P(SetExpressionTest, AssignsWhatTheLanguageSays) {
   const AssignmentCase& c = GetParam();
   EngineResult result = runText(std::string(kPrelude) + c.body + kPutQ);
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
@@ -57,14 +61,14 @@ const AssignmentCase kAssignments[] = {
      "-8.0000 -4.0000 0.0000 4.0000 8.0000 \n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetAssignmentTest, testing::ValuesIn(kAssignments),
+INSTANTIATE_TEST_SUITE_P(Cases, SetExpressionTest, testing::ValuesIn(kAssignments),
                          [](const testing::TestParamInfo<AssignmentCase>& info) {
                            return std::string(info.param.name);
                          });
 
 // An error at one point of a set stops the run at that statement with the value that caused
 // it, whether the error comes from a function, a division or a power.
-TEST(SetAssignment, ErrorAtOnePointIsReportedWithItsValue) {
+TEST(SetExpression, ErrorAtOnePointIsReportedWithItsValue) {
   const std::pair<const char*, const char*> cases[] = {
       {"q(j) = log(p(j) + 1.5);", "log(-0.5): argument is not positive"},
       {"q(j) = 1 / p(j);", "division by zero (1 / 0)"},
@@ -80,6 +84,32 @@ TEST(SetAssignment, ErrorAtOnePointIsReportedWithItsValue) {
         << result.error;
     EXPECT_TRUE(result.putFiles.empty()) << statement;
   }
+}
+
+// The data of a least-squares sum are evaluated over its points before the solve: the fit
+// comes out as the mean of the data, and a domain error at one point stops the run there.
+TEST(SetExpression, DataOfASolvesSumAtEveryPoint) {
+  const char* model =
+      "Variables x, z;\nEquation e;\ne.. z =e= sum(j, sqr(x - log(p(j) + %s) * v));\n"
+      "Model m / all /;\nsolve m using nlp minimizing z;\n"
+      "File o / 'o.txt' /;\nput o x.l:0:6 /;\n";
+  auto run = [&](const char* shift) {
+    char text[512];
+    std::snprintf(text, sizeof text, model, shift);
+    return runText(std::string(kPrelude) + text);
+  };
+  EngineResult fit = run("2.5");
+  ASSERT_EQ(fit.exitCode, kExitNormal) << fit.error;
+  double mean = 0;
+  for (double p : {-2, -1, 0, 1, 2}) mean += std::log(p + 2.5) * 10 / 5;
+  std::vector<double> x = numbers(putText(fit, "o.txt"));
+  ASSERT_EQ(x.size(), 1u);
+  EXPECT_NEAR(x[0], mean, 1e-6);
+
+  EngineResult failed = run("1.5");
+  EXPECT_EQ(failed.exitCode, kExitExecutionError);
+  EXPECT_EQ(failed.error.substr(0, failed.error.find('\n')),
+            "test.gms:7: execution error: log(-0.5): argument is not positive");
 }
 
 }  // namespace

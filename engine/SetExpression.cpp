@@ -1,4 +1,4 @@
-#include "engine/SetAssignment.h"
+#include "engine/SetExpression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +30,9 @@ bool drawsRandom(const Expr& expr) {
                      [](const auto& a) { return drawsRandom(*a); });
 }
 
-class SetAssignment::Builder {
+class SetExpression::Builder {
  public:
-  Builder(SetAssignment& out, const Env& env) : out_(out), env_(env) {}
+  Builder(SetExpression& out, const Env& env) : out_(out), env_(env) {}
 
   // The operation computing expr, or -1 when only the interpreter can run it.
   int compile(const Expr& expr) {
@@ -251,11 +251,11 @@ class SetAssignment::Builder {
   }
 
   static constexpr std::size_t kMaxArgs = 4;
-  SetAssignment& out_;
+  SetExpression& out_;
   const Env& env_;
 };
 
-std::unique_ptr<SetAssignment> SetAssignment::compile(const Stmt& stmt,
+std::unique_ptr<SetExpression> SetExpression::compile(const Stmt& stmt,
                                                       const std::vector<const Symbol*>& sets,
                                                       const Env& env) {
   if (sets.empty()) return nullptr;
@@ -263,7 +263,7 @@ std::unique_ptr<SetAssignment> SetAssignment::compile(const Stmt& stmt,
   if (Builder::reads(*stmt.value, symbol) ||
       (stmt.condition && Builder::reads(*stmt.condition, symbol)))
     return nullptr;
-  auto out = std::unique_ptr<SetAssignment>(new SetAssignment);
+  auto out = std::unique_ptr<SetExpression>(new SetExpression);
   out->sets_ = sets;
   for (const Symbol* set : sets) out->sizes_.push_back(set->root()->elements.size());
   Builder builder(*out, env);
@@ -278,7 +278,19 @@ std::unique_ptr<SetAssignment> SetAssignment::compile(const Stmt& stmt,
   return out;
 }
 
-void SetAssignment::resolve(Load& load, const Env& env) const {
+std::unique_ptr<SetExpression> SetExpression::compile(const Expr& value,
+                                                      const std::vector<const Symbol*>& sets,
+                                                      const Env& env) {
+  if (sets.empty()) return nullptr;
+  auto out = std::unique_ptr<SetExpression>(new SetExpression);
+  out->sets_ = sets;
+  Builder builder(*out, env);
+  out->value_ = builder.compile(value);
+  if (out->value_ < 0) return nullptr;
+  return out;
+}
+
+void SetExpression::resolve(Load& load, const Env& env) const {
   Symbol& symbol = *load.symbol;
   if (symbol.kind == SymbolKind::Parameter) {
     load.base = symbol.values.data();
@@ -303,7 +315,15 @@ void SetAssignment::resolve(Load& load, const Env& env) const {
   load.fixed *= load.elementStride;
 }
 
-bool SetAssignment::evaluateBlock(std::size_t count) {
+bool SetExpression::evaluateBlock(std::size_t count) {
+  try {
+    return evaluateOperations(count);
+  } catch (const ExecError&) {
+    return false;  // the interpreter reports it, at its point
+  }
+}
+
+bool SetExpression::evaluateOperations(std::size_t count) {
   bool finite = true;
   for (std::size_t i = 0; i < ops_.size(); ++i) {
     const Op& op = ops_[i];
@@ -387,54 +407,77 @@ bool SetAssignment::evaluateBlock(std::size_t count) {
   return true;
 }
 
-bool SetAssignment::run(Env& env) {
-  std::size_t points = 1;
-  for (std::size_t n : sizes_) points *= n;
-  if (points == 0) return true;
+bool SetExpression::start(Env& env) {
   work_.resize(ops_.size() * kBlock);
   positions_.assign(sets_.size(), std::vector<std::size_t>(kBlock));
   try {
     for (std::size_t i = 0; i < ops_.size(); ++i) {
       Op& op = ops_[i];
-      if (op.kind == OpKind::Invariant) op.value = evaluate(*op.expr, env);
+      if (op.kind == OpKind::Invariant) op.value = engine::evaluate(*op.expr, env);
       if (op.kind == OpKind::Const || op.kind == OpKind::Invariant) {
         if (std::isnan(op.value)) return false;
         std::fill_n(&work_[i * kBlock], kBlock, op.value);
       }
     }
-    for (Load& l : loads_) resolve(l, env);
-    resolve(target_, env);
-    // The sets' positions at the first point of a block, the last set fastest.
-    std::vector<std::size_t> at(sets_.size(), 0);
-    for (std::size_t begin = 0; begin < points; begin += kBlock) {
-      std::size_t count = std::min(kBlock, points - begin);
-      for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t s = 0; s < sets_.size(); ++s) positions_[s][k] = at[s];
-        for (std::size_t s = sets_.size(); s-- > 0;) {
-          if (++at[s] < sizes_[s]) break;
-          at[s] = 0;
-        }
-      }
-      if (!evaluateBlock(count)) return false;
-      const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
-      const double* condition =
-          condition_ >= 0 ? &work_[static_cast<std::size_t>(condition_) * kBlock] : nullptr;
-      double* base = target_.base;
-      for (std::size_t k = 0; k < count; ++k) {
-        if (condition && condition[k] == 0) continue;
-        std::size_t where = target_.fixed;
-        for (std::size_t s = 0; s < sets_.size(); ++s) {
-          where += target_.strides[s] * positions_[s][k];
-        }
-        if (targetAttr_ == Attr::Fixed) {
-          base[where] = base[where + 1] = base[where + 2] = value[k];  // level, lower, upper
-        } else {
-          base[where] = value[k];
-        }
+  } catch (const ExecError&) {
+    return false;  // the interpreter reports it
+  }
+  for (Load& l : loads_) resolve(l, env);
+  if (target_.symbol) resolve(target_, env);
+  return true;
+}
+
+bool SetExpression::run(Env& env) {
+  std::size_t points = 1;
+  for (std::size_t n : sizes_) points *= n;
+  if (points == 0) return true;
+  if (!start(env)) return false;
+  // The sets' positions at the first point of a block, the last set fastest.
+  std::vector<std::size_t> at(sets_.size(), 0);
+  for (std::size_t begin = 0; begin < points; begin += kBlock) {
+    std::size_t count = std::min(kBlock, points - begin);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t s = 0; s < sets_.size(); ++s) positions_[s][k] = at[s];
+      for (std::size_t s = sets_.size(); s-- > 0;) {
+        if (++at[s] < sizes_[s]) break;
+        at[s] = 0;
       }
     }
-  } catch (const ExecError&) {
-    return false;  // the interpreter reports it, at its point
+    if (!evaluateBlock(count)) return false;
+    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    const double* condition =
+        condition_ >= 0 ? &work_[static_cast<std::size_t>(condition_) * kBlock] : nullptr;
+    double* base = target_.base;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (condition && condition[k] == 0) continue;
+      std::size_t where = target_.fixed;
+      for (std::size_t s = 0; s < sets_.size(); ++s) {
+        where += target_.strides[s] * positions_[s][k];
+      }
+      if (targetAttr_ == Attr::Fixed) {
+        base[where] = base[where + 1] = base[where + 2] = value[k];  // level, lower, upper
+      } else {
+        base[where] = value[k];
+      }
+    }
+  }
+  return true;
+}
+
+bool SetExpression::evaluate(Env& env, const int* positions, std::size_t points, double* out) {
+  if (points == 0) return true;
+  if (!start(env)) return false;
+  const std::size_t width = sets_.size();
+  for (std::size_t begin = 0; begin < points; begin += kBlock) {
+    std::size_t count = std::min(kBlock, points - begin);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t s = 0; s < width; ++s) {
+        positions_[s][k] = static_cast<std::size_t>(positions[(begin + k) * width + s]);
+      }
+    }
+    if (!evaluateBlock(count)) return false;
+    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    std::copy(value, value + count, out + begin);
   }
   return true;
 }
