@@ -372,32 +372,33 @@ void Executor::openFile(PutFile& file) {
   file.opened = true;
 }
 
-void Executor::append(PutFile& file, const std::string& text) {
-  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
-    // Past the page width the item starts a new line.
+void Executor::endLine(PutFile& file) {
+  if (file.toLog) {
+    log_ << file.line << "\n";
+  } else {
     file.line += putLineEnd();
     if (options_.writeFiles) {
       *file.stream << file.line;
     } else {
       file.memory += file.line;
     }
-    file.line.clear();
+  }
+  file.line.clear();  // keeps its room for the next line
+}
+
+void Executor::append(PutFile& file, const std::string& text) {
+  // Past the page width the item starts a new line.
+  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
+    endLine(file);
   }
   file.line += text;
 }
 
 void Executor::writeItem(PutFile& file, const PutItem& item) {
   switch (item.kind) {
-    case PutItem::Kind::NewLine: {
-      file.line += putLineEnd();
-      if (options_.writeFiles) {
-        *file.stream << file.line;
-      } else {
-        file.memory += file.line;
-      }
-      file.line.clear();  // keeps its room for the next line
+    case PutItem::Kind::NewLine:
+      endLine(file);
       return;
-    }
     case PutItem::Kind::Text:
       append(file,
              formatPutText(item.text, item.width >= 0 ? item.width : static_cast<int>(file.tw)));
@@ -435,8 +436,9 @@ void Executor::closeFile(PutFile& file) {
 void Executor::put(const Stmt& stmt) {
   if (stmt.toLog) {
     PutFile line;  // the language's default attributes
+    line.toLog = true;
     for (const PutItem& item : stmt.putItems) writeItem(line, item);
-    log_ << line.line << "\n";
+    endLine(line);
     return;
   }
   if (stmt.symbol) currentFile_ = stmt.symbol;

@@ -53,6 +53,8 @@ class Executor {
   void writeItem(PutFile& file, const PutItem& item);
   void openFile(PutFile& file);
   void closeFile(PutFile& file);
+  // Ends the file's current line: into the file, or a line of the log.
+  void endLine(PutFile& file);
   void append(PutFile& file, const std::string& text);
   void setFileAttribute(PutFile& file, const std::string& name, double value, SourcePos pos);
   std::string where(const Stmt& stmt) const;

@@ -336,6 +336,13 @@ bool SetExpression::evaluateOperations(std::size_t count) {
         continue;  // filled once per run
       case OpKind::Load: {
         const Load& l = loads_[static_cast<std::size_t>(op.load)];
+        if (sets_.size() == 1) {  // the usual sweep over one set
+          const std::size_t* at = positions_[0].data();
+          const double* base = l.base + l.fixed;
+          const std::size_t stride = l.strides[0];
+          for (std::size_t k = 0; k < count; ++k) out[k] = base[stride * at[k]];
+          break;
+        }
         for (std::size_t k = 0; k < count; ++k) {
           std::size_t at = l.fixed;
           for (std::size_t s = 0; s < sets_.size(); ++s) at += l.strides[s] * positions_[s][k];
