@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
 namespace tarvelin::engine {
 
-static_assert(sizeof(VarValue) == 4 * sizeof(double), "a variable's attributes are four doubles");
+static_assert(sizeof(VarValue) == 4 * sizeof(double) && std::is_standard_layout_v<VarValue>,
+              "a variable's attributes are four doubles");
 
 bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets) {
   auto among = [&](const Symbol* set) {
@@ -296,7 +298,8 @@ void SetExpression::resolve(Load& load, const Env& env) const {
     load.base = symbol.values.data();
     load.elementStride = 1;
   } else {
-    load.base = &symbol.vars.data()->level + load.field;
+    // A variable's attributes read as every fourth double from its field on.
+    load.base = symbol.vars.empty() ? nullptr : &symbol.vars.front().level + load.field;
     load.elementStride = 4;
   }
   load.fixed = 0;
