@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "engine/Executor.h"
 #include "engine/Listing.h"
@@ -114,9 +114,16 @@ EngineResult runModelFile(const std::string& path, const EngineOptions& options,
     log << result.error << "\n";
     return result;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return runModelText(actual, text.str(), options, log);
+  // One read of the whole file: a long data list makes it megabytes, and a stream copied into a
+  // string holds it twice over.
+  std::error_code sizeError;
+  auto size = std::filesystem::file_size(actual, sizeError);
+  std::string text(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  // Whatever the size did not tell (a file still growing), read on to its end.
+  if (in) text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return runModelText(actual, text, options, log);
 }
 
 }  // namespace tarvelin::engine

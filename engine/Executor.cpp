@@ -7,6 +7,7 @@
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
+#include "engine/SetExpression.h"
 
 namespace tarvelin::engine {
 namespace {
@@ -24,6 +25,8 @@ bool isWhole(double v) {
 
 Executor::Executor(Program& program, Listing& listing, std::ostream& log, RunOptions options)
     : program_(program), listing_(listing), log_(log), options_(options), env_(program.symbols) {}
+
+Executor::~Executor() = default;
 
 std::string Executor::where(const Stmt& stmt) const {
   LineOrigin origin = program_.source.origin(stmt.pos.line);  // the included file's own line
@@ -120,6 +123,15 @@ void Executor::assign(const Stmt& stmt) {
       if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
       if (std::find(free.begin(), free.end(), arg.set) == free.end()) free.push_back(arg.set);
     }
+  }
+  if (!free.empty()) {
+    // Over sets the statement runs itself, the compiled form where it has one; at a point it
+    // cannot take, the interpreter runs the statement again and reports the error.
+    auto [it, added] = compiled_.try_emplace(&stmt);
+    if (added || (it->second && it->second->sets() != free)) {
+      it->second = SetExpression::compile(stmt, free, env_);
+    }
+    if (it->second && it->second->run(env_)) return;
   }
   runOver(free, 0, [&] { assignOne(stmt); });
 }
@@ -360,32 +372,33 @@ void Executor::openFile(PutFile& file) {
   file.opened = true;
 }
 
-void Executor::append(PutFile& file, const std::string& text) {
-  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
-    // Past the page width the item starts a new line.
+void Executor::endLine(PutFile& file) {
+  if (file.toLog) {
+    log_ << file.line << "\n";
+  } else {
     file.line += putLineEnd();
     if (options_.writeFiles) {
       *file.stream << file.line;
     } else {
       file.memory += file.line;
     }
-    file.line.clear();
+  }
+  file.line.clear();  // keeps its room for the next line
+}
+
+void Executor::append(PutFile& file, const std::string& text) {
+  // Past the page width the item starts a new line.
+  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
+    endLine(file);
   }
   file.line += text;
 }
 
 void Executor::writeItem(PutFile& file, const PutItem& item) {
   switch (item.kind) {
-    case PutItem::Kind::NewLine: {
-      std::string line = file.line + putLineEnd();
-      if (options_.writeFiles) {
-        *file.stream << line;
-      } else {
-        file.memory += line;
-      }
-      file.line.clear();
+    case PutItem::Kind::NewLine:
+      endLine(file);
       return;
-    }
     case PutItem::Kind::Text:
       append(file,
              formatPutText(item.text, item.width >= 0 ? item.width : static_cast<int>(file.tw)));
@@ -423,8 +436,9 @@ void Executor::closeFile(PutFile& file) {
 void Executor::put(const Stmt& stmt) {
   if (stmt.toLog) {
     PutFile line;  // the language's default attributes
+    line.toLog = true;
     for (const PutItem& item : stmt.putItems) writeItem(line, item);
-    log_ << line.line << "\n";
+    endLine(line);
     return;
   }
   if (stmt.symbol) currentFile_ = stmt.symbol;

@@ -2,8 +2,10 @@
 // Runs a compiled program's statements in order: assignments, loops, aborts, displays, options,
 // solves and put statements. Execution errors throw ExecError with the loop elements added.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Evaluator.h"
@@ -12,6 +14,8 @@
 #include "engine/SolveSummary.h"
 
 namespace tarvelin::engine {
+
+class SetExpression;
 
 struct RunOptions {
   bool writeFiles = true;      // put files on disk; otherwise kept in memory
@@ -22,6 +26,7 @@ struct RunOptions {
 class Executor {
  public:
   Executor(Program& program, Listing& listing, std::ostream& log, RunOptions options);
+  ~Executor();
 
   void run();
   // Writes what remains of open put files and closes them.
@@ -48,6 +53,8 @@ class Executor {
   void writeItem(PutFile& file, const PutItem& item);
   void openFile(PutFile& file);
   void closeFile(PutFile& file);
+  // Ends the file's current line: into the file, or a line of the log.
+  void endLine(PutFile& file);
   void append(PutFile& file, const std::string& text);
   void setFileAttribute(PutFile& file, const std::string& name, double value, SourcePos pos);
   std::string where(const Stmt& stmt) const;
@@ -62,6 +69,8 @@ class Executor {
   double iterationLimit_ = 2e9;
   double timeLimit_ = 1000;
   std::vector<SolveSummary> solves_;
+  // Assignments over sets, compiled at their first run (null: the interpreter runs them).
+  std::unordered_map<const Stmt*, std::unique_ptr<SetExpression>> compiled_;
 };
 
 }  // namespace tarvelin::engine

@@ -63,6 +63,14 @@ class LineLexer {
     t.offset = lineOffset_ + i_;
     return t;
   }
+  // A token of this kind starting at column `column`, added to the list.
+  Token& emplace(TokenKind kind, std::size_t column) {
+    Token& t = out_.tokens.emplace_back();
+    t.kind = kind;
+    t.pos = {lineNumber_, static_cast<int>(column)};
+    t.offset = lineOffset_ + column;
+    return t;
+  }
   void error(std::size_t column, std::string message) {
     out_.errors.push_back({{lineNumber_, static_cast<int>(column)}, std::move(message)});
   }
@@ -77,8 +85,7 @@ class LineLexer {
   }
 
   void number() {
-    Token t = start(TokenKind::Number);
-    std::size_t b = i_;
+    const std::size_t b = i_;
     while (i_ < line_.size() && isDigit(line_[i_])) ++i_;
     // "1." is a number, but "1..": never a number followed by an equation mark here.
     if (i_ < line_.size() && line_[i_] == '.' &&
@@ -94,37 +101,38 @@ class LineLexer {
         while (i_ < line_.size() && isDigit(line_[i_])) ++i_;
       }
     }
-    t.text = std::string(line_.substr(b, i_ - b));
+    std::string_view digits = line_.substr(b, i_ - b);
     double value = 0;
-    auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc::result_out_of_range) {
       // Too small for a double is zero; too large is an error rather than a silent infinity.
-      std::size_t e = t.text.find_first_of("eE");
-      if (e != std::string::npos && t.text.find('-', e) != std::string::npos) {
+      std::size_t e = digits.find_first_of("eE");
+      if (e != std::string_view::npos && digits.find('-', e) != std::string_view::npos) {
         value = 0;
       } else {
-        error(b, "number '" + t.text + "' is out of range");
+        error(b, "number '" + std::string(digits) + "' is out of range");
       }
-    } else if (ec != std::errc() || ptr != t.text.data() + t.text.size()) {
-      error(b, "malformed number '" + t.text + "'");
+    } else if (ec != std::errc() || ptr != digits.data() + digits.size()) {
+      error(b, "malformed number '" + std::string(digits) + "'");
     }
     if (i_ < line_.size() && isIdentStart(line_[i_])) {
       // Digits followed by letters ("2a", "1990q1") are a label, as in data lists.
       bool digitsOnly = true;
-      for (char c : t.text) digitsOnly = digitsOnly && isDigit(c);
+      for (char c : digits) digitsOnly = digitsOnly && isDigit(c);
       if (digitsOnly) {
         while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
-        t.kind = TokenKind::Ident;
+        Token& t = emplace(TokenKind::Ident, b);
         t.text = std::string(line_.substr(b, i_ - b));
         t.lower = toLower(t.text);
-        out_.tokens.push_back(std::move(t));
         return;
       }
-      error(i_, "a number runs into a name: '" + t.text + line_[i_] + "'");
+      error(i_, "a number runs into a name: '" + std::string(digits) + line_[i_] + "'");
       while (i_ < line_.size() && isIdentChar(line_[i_])) ++i_;
     }
+    // Built in place: data lists are mostly numbers.
+    Token& t = emplace(TokenKind::Number, b);
+    t.text = std::string(digits);
     t.number = value;
-    out_.tokens.push_back(std::move(t));
   }
 
   void quoted(char quote) {
@@ -316,6 +324,8 @@ LexResult lex(const SourceFile& source) {
   // Dollar control lines were applied by the preprocessor; what is left of them here, and
   // comment lines and $ontext blocks, give no tokens.
   LexResult out;
+  // Data lists make most of a long file: about one token per eight bytes there.
+  out.tokens.reserve(source.text().size() / 8 + 16);
   bool inText = false;
   std::vector<char> open;
   std::size_t offset = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace tarvelin::engine {
 namespace {
@@ -46,9 +47,10 @@ std::string compactScientific(double value, int decimals) {
   return mantissa + "E" + sign + digits;
 }
 
-std::string rightJustify(const std::string& text, int width) {
+std::string rightJustify(std::string text, int width) {
   if (width <= 0 || static_cast<int>(text.size()) >= width) return text;
-  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+  text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
 }
 
 // The widest E-format that fits; fixed notation keeps at least one decimal ("1.0E+9"), as the
@@ -56,7 +58,7 @@ std::string rightJustify(const std::string& text, int width) {
 std::string fitScientific(double value, int width, bool compact, int maxDecimals) {
   for (int d = maxDecimals; d >= (compact ? 1 : 0); --d) {
     std::string text = compact ? compactScientific(value, d) : printfDouble('E', d, value);
-    if (static_cast<int>(text.size()) <= width) return rightJustify(text, width);
+    if (static_cast<int>(text.size()) <= width) return rightJustify(std::move(text), width);
   }
   return std::string(static_cast<std::size_t>(width), '*');
 }
@@ -68,7 +70,9 @@ std::string formatPutNumber(double value, int width, int decimals, int nr, doubl
   if (std::isinf(value)) return rightJustify(value > 0 ? "+INF" : "-INF", width);
   if (nr == 2) {
     std::string text = printfDouble('E', decimals, value);
-    if (width == 0 || static_cast<int>(text.size()) <= width) return rightJustify(text, width);
+    if (width == 0 || static_cast<int>(text.size()) <= width) {
+      return rightJustify(std::move(text), width);
+    }
     return fitScientific(value, width, false, decimals);
   }
   if (nz > 0 && std::fabs(value) < nz) value = 0;
@@ -77,10 +81,12 @@ std::string formatPutNumber(double value, int width, int decimals, int nr, doubl
   if (nr == 0 && vanished) {
     text = compactScientific(value, decimals);
     if (width == 0) return text;
-    if (static_cast<int>(text.size()) <= width) return rightJustify(text, width);
+    if (static_cast<int>(text.size()) <= width) return rightJustify(std::move(text), width);
     return fitScientific(value, width, true, 15);
   }
-  if (width == 0 || static_cast<int>(text.size()) <= width) return rightJustify(text, width);
+  if (width == 0 || static_cast<int>(text.size()) <= width) {
+    return rightJustify(std::move(text), width);
+  }
   return fitScientific(value, width, true, 15);
 }
 

@@ -23,6 +23,7 @@ struct PutFile {
   bool opened = false;  // opened at least once in this run
   std::string line;     // the line being written
   std::string memory;   // everything written, when the run keeps files in memory
+  bool toLog = false;   // put_utility 'log': each line goes to the log, there is no file
 };
 
 // A number as a put item: right-justified in `width` (0: as narrow as possible).

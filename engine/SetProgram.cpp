@@ -1,5 +1,7 @@
 #include "engine/SetProgram.h"
 
+#include "engine/SetExpression.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -267,6 +269,19 @@ int SetCompiler::data(std::vector<double> values) {
 
 std::vector<double> SetCompiler::valuesAtPoints(const Expr& expr) {
   std::vector<double> values(program_.points_);
+  if (!values.empty() && !dependsOnSets(expr, points_.sets) && !drawsRandom(expr)) {
+    // The same at every point: evaluated once, the last point bound after as the loop leaves it.
+    points_.bind(0, env_);
+    std::fill(values.begin(), values.end(), evaluate(expr, env_));
+    points_.bind(values.size() - 1, env_);
+    return values;
+  }
+  if (auto compiled = SetExpression::compile(expr, points_.sets, env_);
+      compiled &&
+      compiled->evaluate(env_, points_.positions.data(), values.size(), values.data())) {
+    if (!values.empty()) points_.bind(values.size() - 1, env_);
+    return values;
+  }
   for (std::size_t p = 0; p < program_.points_; ++p) {
     points_.bind(p, env_);
     values[p] = evaluate(expr, env_);
@@ -289,11 +304,17 @@ int SetCompiler::variable(const Expr& expr) {
   if (program_.points_ == 0) return constant(0);
   SetProgram::VarLeaf leaf;
   std::vector<int> perPoint(program_.points_);
-  for (std::size_t p = 0; p < program_.points_; ++p) {
+  // A variable indexed by none of the points' sets is the same column at every point.
+  const std::size_t distinct = dependsOnSets(expr, points_.sets) ? program_.points_ : 1;
+  for (std::size_t p = 0; p < distinct; ++p) {
     points_.bind(p, env_);
     int position = referencePosition(expr, env_);
     if (position < 0) throw NotUniformOverPoints("a lead or lag goes past the end of its set");
     perPoint[p] = columnIndex_.insert(expr.symbol, position, columns_);
+  }
+  if (distinct == 1) {
+    std::fill(perPoint.begin(), perPoint.end(), perPoint.front());
+    points_.bind(program_.points_ - 1, env_);
   }
   bool uniform =
       std::all_of(perPoint.begin(), perPoint.end(), [&](int c) { return c == perPoint.front(); });

@@ -21,9 +21,25 @@ int LabelTable::intern(const std::string& label) {
   return id;
 }
 
+bool LabelTable::is(int id, const std::string& label) const {
+  const std::string& name = names_[static_cast<std::size_t>(id)];
+  if (name.size() != label.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(label[i])))
+      return false;
+  }
+  return true;
+}
+
 int LabelTable::find(const std::string& label) const {
+  // Data lists name the labels mostly in the order they were declared: the one after the last
+  // found is tried first, which saves a hash lookup (a cache miss or two in a large table).
+  int next = lastFound_ + 1;
+  if (next < static_cast<int>(names_.size()) && is(next, label)) return lastFound_ = next;
   auto it = ids_.find(lowerCopy(label));
-  return it == ids_.end() ? -1 : it->second;
+  if (it == ids_.end()) return -1;
+  return lastFound_ = it->second;
 }
 
 const char* symbolKindName(SymbolKind kind) {

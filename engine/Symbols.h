@@ -33,8 +33,11 @@ class LabelTable {
   const std::string& name(int id) const { return names_[static_cast<std::size_t>(id)]; }
 
  private:
+  bool is(int id, const std::string& label) const;  // the label's name, in any case
+
   std::vector<std::string> names_;
   std::unordered_map<std::string, int> ids_;
+  mutable int lastFound_ = -1;
 };
 
 enum class SymbolKind { Set, Parameter, Variable, Equation, Model, File };

@@ -59,6 +59,29 @@ TEST(PutUtility, WritesOneLineOfTheLog) {
   EXPECT_TRUE(result.putFiles.empty());
 }
 
+// Past the page width an item starts a new line of the log, as it does in a put file: a fit
+// whose starts all failed logs its objective of 1E300 with all of its 301 digits.
+TEST(PutUtility, LinePastThePageWidthGoesOnInTheNextLine) {
+  EngineOptions options;
+  options.writeFiles = false;
+  std::ostringstream log;
+  const EngineResult result = runModelText(
+      "test.gms", "Scalar z / 1E300 /;\nput_utility 'log' / 'best objective ' z:0:2 ' of 1';",
+      options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  std::istringstream lines(log.str());
+  std::string line;
+  while (std::getline(lines, line) && line != "best objective ") {
+  }
+  ASSERT_EQ(line, "best objective ") << log.str();
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.size(), 301u + 3) << line;  // the digits and ".00", wider than the page
+  EXPECT_EQ(line.substr(0, 12), "100000000000");
+  EXPECT_EQ(line.substr(line.size() - 3), ".00");
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, " of 1");
+}
+
 TEST(Solve, LevelsOutsideTheBoundsAreProjected) {
   for (const auto& [start, expected] : {std::pair<const char*, int>{"5", 1}, {"2.5", 0}}) {
     EngineResult result = boundedSolve("2", "3", start);
