@@ -114,7 +114,7 @@ void Executor::assign(const Stmt& stmt) {
   // The target's sets that no enclosing loop runs are run here, the first outermost.
   std::vector<const Symbol*> free;
   const Expr& target = *stmt.target;
-  if (target.symbol->indexed()) {
+  if (target.symbol->indexed() || target.attr == Attr::Member) {
     for (const IndexArg& arg : target.index) {
       if (arg.isLabel) continue;
       if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
@@ -122,6 +122,36 @@ void Executor::assign(const Stmt& stmt) {
     }
   }
   runOver(free, 0, [&] { assignOne(stmt); });
+  if (target.symbol->kind == SymbolKind::Set && target.symbol->domain.size() < 2) {
+    sortSubset(*target.symbol);
+  }
+}
+
+// A dynamic subset's elements stand in the order of its domain, as a declared subset's do.
+void Executor::sortSubset(Symbol& set) {
+  const Symbol& parent = *set.parent;
+  std::sort(set.elements.begin(), set.elements.end(),
+            [&](int a, int b) { return parent.positions.at(a) < parent.positions.at(b); });
+  for (std::size_t p = 0; p < set.elements.size(); ++p) {
+    set.positions[set.elements[p]] = static_cast<int>(p);
+  }
+}
+
+// s(i) = yes / no: adds or removes the label at hand; the order is restored after the statement.
+void Executor::assignSubset(Symbol& set, const Expr& target, bool member) {
+  int label = indexLabel(target.index[0], env_);
+  if (label < 0) return;  // a lead or lag past the set's end assigns nothing
+  auto it = set.positions.find(label);
+  if (member && it == set.positions.end()) {
+    addElement(set, label);
+  } else if (!member && it != set.positions.end()) {
+    std::size_t at = static_cast<std::size_t>(it->second);
+    set.positions.erase(it);
+    set.elements.erase(set.elements.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t p = at; p < set.elements.size(); ++p) {
+      set.positions[set.elements[p]] = static_cast<int>(p);
+    }
+  }
 }
 
 void Executor::runOver(const std::vector<const Symbol*>& sets, std::size_t k,
@@ -145,12 +175,19 @@ void Executor::assignOne(const Stmt& stmt) {
   double value = evaluate(*stmt.value, env_);
   const Expr& target = *stmt.target;
   Symbol& symbol = *target.symbol;
+  if (symbol.kind == SymbolKind::Set && symbol.domain.size() < 2) {
+    assignSubset(symbol, target, value != 0);
+    return;
+  }
   int at = referencePosition(target, env_);
   if (at < 0) return;  // a lead or lag past the set's end assigns nothing
   std::size_t position = static_cast<std::size_t>(at);
   switch (symbol.kind) {
     case SymbolKind::Parameter:
       symbol.values[position] = value;
+      return;
+    case SymbolKind::Set:  // a set of tuples: "yes" or any nonzero value makes a member
+      symbol.values[position] = value != 0 ? 1 : 0;
       return;
     case SymbolKind::Variable: {
       VarValue& v = symbol.vars[position];
@@ -265,6 +302,15 @@ void Executor::display(const Stmt& stmt) {
     }
     switch (s.kind) {
       case SymbolKind::Set: {
+        if (s.root()->domain.size() > 1) {
+          listing_.line(head + "SET " + s.name);
+          for (std::size_t p = 0; p < s.root()->values.size(); ++p) {
+            if (s.root()->values[p] != 0) {
+              listing_.line("    " + elementLabels(*s.root(), p, program_.symbols.labels()));
+            }
+          }
+          break;
+        }
         std::string line = head + "SET " + s.name + " =";
         for (std::size_t p = 0; p < s.root()->elements.size(); ++p) {
           line += ' ';

@@ -34,6 +34,8 @@ class Executor {
   void execute(const Stmt& stmt);
   void assign(const Stmt& stmt);
   void assignOne(const Stmt& stmt);
+  void assignSubset(Symbol& set, const Expr& target, bool member);
+  static void sortSubset(Symbol& set);
   void loop(const Stmt& stmt);
   // Runs body once for every combination of the sets' elements, the first set outermost.
   void runOver(const std::vector<const Symbol*>& sets, std::size_t k,

@@ -1,5 +1,6 @@
 #include "engine/Parser.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/Lexer.h"
@@ -20,16 +21,16 @@ DepthGuard::~DepthGuard() {
 
 bool isReservedWord(const std::string& lower) {
   static const std::set<std::string> words = {
-      "set",      "sets",      "alias",    "scalar",   "scalars",    "parameter",  "parameters",
-      "variable", "variables", "positive", "negative", "free",       "equation",   "equations",
-      "model",    "models",    "file",     "files",    "loop",       "abort",      "display",
-      "option",   "options",   "solve",    "put",      "putclose",   "table",      "sum",
-      "prod",     "smin",      "smax",     "card",     "ord",        "and",        "or",
-      "xor",      "not",       "eq",       "ne",       "lt",         "le",         "gt",
-      "ge",       "inf",       "pi",       "using",    "minimizing", "maximizing", "all",
-      "sqr",      "sqrt",      "abs",      "exp",      "log",        "log10",      "power",
-      "min",      "max",       "sin",      "cos",      "if",         "else",       "while",
-      "for",      "repeat",    "elseif",   "until",    "put_utility"};
+      "set",      "sets",      "alias",    "scalar",   "scalars",     "parameter",  "parameters",
+      "variable", "variables", "positive", "negative", "free",        "equation",   "equations",
+      "model",    "models",    "file",     "files",    "loop",        "abort",      "display",
+      "option",   "options",   "solve",    "put",      "putclose",    "table",      "sum",
+      "prod",     "smin",      "smax",     "card",     "ord",         "and",        "or",
+      "xor",      "not",       "eq",       "ne",       "lt",          "le",         "gt",
+      "ge",       "inf",       "pi",       "using",    "minimizing",  "maximizing", "all",
+      "sqr",      "sqrt",      "abs",      "exp",      "log",         "log10",      "power",
+      "min",      "max",       "sin",      "cos",      "if",          "else",       "while",
+      "for",      "repeat",    "elseif",   "until",    "put_utility", "yes",        "no"};
   return words.count(lower) != 0;
 }
 
@@ -49,6 +50,10 @@ const Token& Parser::advance() {
 
 bool Parser::atWord(const char* word) const {
   return at(TokenKind::Ident) && peek().lower == word;
+}
+
+bool Parser::atDeclarationWord() const {
+  return at(TokenKind::Ident) && isDeclarationWord(peek().lower);
 }
 
 bool Parser::accept(TokenKind kind) {
@@ -85,7 +90,11 @@ void Parser::parseProgram() {
     if (accept(TokenKind::Semicolon)) continue;
     try {
       std::unique_ptr<Stmt> stmt = parseStatement(false);
-      expect(TokenKind::Semicolon, "';'");
+      // A statement may end without ';' at the end of the file, and before a declaration's
+      // keyword: right after a declaration, or at the start of a line.
+      bool declarationNext =
+          atDeclarationWord() && (!stmt || tokens_[i_ - 1].pos.line != peek().pos.line);
+      if (!declarationNext && !at(TokenKind::End)) expect(TokenKind::Semicolon, "';'");
       // An equation is defined once its statement is complete and kept.
       if (stmt && stmt->kind == StmtKind::EquationDef) stmt->symbol->definition = stmt.get();
       if (stmt) program_.statements.push_back(std::move(stmt));
@@ -195,10 +204,33 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   return stmt;
 }
 
+// The sets a sum or loop runs over: "i", "(i,j)", and "arc(i,j)" or "s(i)", which run over the
+// named sets with the set's members as a condition; then an optional "$" condition.
 void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition) {
   bool paren = accept(TokenKind::LParen);
+  std::unique_ptr<Expr> members;
+  auto both = [](std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Binary;
+    e->binary = BinaryOp::And;
+    e->pos = a->pos;
+    e->depth = std::max(a->depth, b->depth) + 1;
+    e->args.push_back(std::move(a));
+    e->args.push_back(std::move(b));
+    return e;
+  };
   do {
     const Token& set = expectName("a set name");
+    if (at(TokenKind::LParen)) {
+      std::unique_ptr<Expr> member = parseReference(set);
+      for (IndexArg arg : member->index) {
+        if (arg.isLabel || arg.lag != 0) fail(arg.pos, "a set to run over is a set name");
+        arg.fromMember = true;
+        domain.push_back(arg);
+      }
+      members = members ? both(std::move(members), std::move(member)) : std::move(member);
+      continue;
+    }
     IndexArg arg;
     arg.name = set.lower;
     arg.pos = set.pos;
@@ -206,6 +238,8 @@ void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& c
   } while (paren && accept(TokenKind::Comma));
   if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
+  if (members)
+    condition = condition ? both(std::move(members), std::move(condition)) : std::move(members);
 }
 
 std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {
@@ -393,6 +427,17 @@ std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
   return stmt;
 }
 
+// The direction of a solve. Published models that GAMS runs write "minimizing", "minimize",
+// "min", and also "minimazing" or "minimaze"; nothing else can stand in this place, so any word
+// of letters beginning with "min" or "max" gives the direction.
+bool isSenseWord(const std::string& lower) {
+  if (lower.rfind("min", 0) != 0 && lower.rfind("max", 0) != 0) return false;
+  for (char c : lower) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
   auto stmt = std::make_unique<Stmt>();
   stmt->kind = StmtKind::Solve;
@@ -413,9 +458,7 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
       }
       stmt->modelType = type.lower;
       haveType = true;
-    } else if (!haveSense &&
-               (word.lower == "minimizing" || word.lower == "maximizing" || word.lower == "min" ||
-                word.lower == "max" || word.lower == "minimize" || word.lower == "maximize")) {
+    } else if (!haveSense && isSenseWord(word.lower)) {
       stmt->maximize = word.lower.rfind("max", 0) == 0;
       const Token& var = expectName("the objective variable");
       stmt->objective = program_.symbols.find(var.lower);
