@@ -122,35 +122,50 @@ void Executor::assign(const Stmt& stmt) {
     }
   }
   runOver(free, 0, [&] { assignOne(stmt); });
-  if (target.symbol->kind == SymbolKind::Set && target.symbol->domain.size() < 2) {
-    sortSubset(*target.symbol);
-  }
+  if (subsetChanged_) restoreSubsetOrder(*target.symbol);
 }
 
 // A dynamic subset's elements stand in the order of its domain, as a declared subset's do.
-void Executor::sortSubset(Symbol& set) {
-  const Symbol& parent = *set.parent;
-  std::sort(set.elements.begin(), set.elements.end(),
-            [&](int a, int b) { return parent.positions.at(a) < parent.positions.at(b); });
+// During a statement, a removed label only leaves `positions` (membership is right at once) and
+// an added one is appended; here the elements are compacted and, if need be, sorted once.
+void Executor::restoreSubsetOrder(Symbol& set) {
+  subsetChanged_ = false;
+  std::vector<int> kept;
+  kept.reserve(set.positions.size());
+  for (std::size_t p = 0; p < set.elements.size(); ++p) {
+    auto it = set.positions.find(set.elements[p]);
+    if (it != set.positions.end() && it->second == static_cast<int>(p)) {
+      kept.push_back(set.elements[p]);
+    }
+  }
+  if (subsetUnordered_) {
+    const Symbol& parent = *set.parent;
+    std::sort(kept.begin(), kept.end(),
+              [&](int a, int b) { return parent.positions.at(a) < parent.positions.at(b); });
+    subsetUnordered_ = false;
+  }
+  set.elements = std::move(kept);
   for (std::size_t p = 0; p < set.elements.size(); ++p) {
     set.positions[set.elements[p]] = static_cast<int>(p);
   }
 }
 
-// s(i) = yes / no: adds or removes the label at hand; the order is restored after the statement.
+// s(i) = yes / no: adds or removes the label at hand (see restoreSubsetOrder).
 void Executor::assignSubset(Symbol& set, const Expr& target, bool member) {
   int label = indexLabel(target.index[0], env_);
   if (label < 0) return;  // a lead or lag past the set's end assigns nothing
   auto it = set.positions.find(label);
   if (member && it == set.positions.end()) {
-    addElement(set, label);
-  } else if (!member && it != set.positions.end()) {
-    std::size_t at = static_cast<std::size_t>(it->second);
-    set.positions.erase(it);
-    set.elements.erase(set.elements.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::size_t p = at; p < set.elements.size(); ++p) {
-      set.positions[set.elements[p]] = static_cast<int>(p);
+    const auto& order = set.parent->positions;
+    if (!set.elements.empty() && order.at(label) < order.at(set.elements.back())) {
+      subsetUnordered_ = true;
     }
+    set.positions[label] = static_cast<int>(set.elements.size());
+    set.elements.push_back(label);
+    subsetChanged_ = true;
+  } else if (!member && it != set.positions.end()) {
+    set.positions.erase(it);
+    subsetChanged_ = true;
   }
 }
 

@@ -35,7 +35,7 @@ class Executor {
   void assign(const Stmt& stmt);
   void assignOne(const Stmt& stmt);
   void assignSubset(Symbol& set, const Expr& target, bool member);
-  static void sortSubset(Symbol& set);
+  void restoreSubsetOrder(Symbol& set);
   void loop(const Stmt& stmt);
   // Runs body once for every combination of the sets' elements, the first set outermost.
   void runOver(const std::vector<const Symbol*>& sets, std::size_t k,
@@ -60,6 +60,10 @@ class Executor {
   RunOptions options_;
   Env env_;
   Symbol* currentFile_ = nullptr;
+  // A dynamic subset assigned by the statement running: whether its elements need compacting,
+  // and sorting (see restoreSubsetOrder).
+  bool subsetChanged_ = false;
+  bool subsetUnordered_ = false;
   std::string requestedSolver_;
   double iterationLimit_ = 2e9;
   double timeLimit_ = 1000;
