@@ -57,6 +57,7 @@ class Parser {
   void parseSetElements(Symbol& set);
   std::string parseLabel(const Token& token);
   void parseParameterData(Symbol& parameter);
+  std::size_t labelledDataDimension() const;
   void parseTupleElements(Symbol& set);
   bool atGroupedEntry() const;
   std::vector<std::size_t> parseEntry(Symbol& symbol, std::vector<bool>& seen);

@@ -175,9 +175,6 @@ void Parser::declareSets() {
     if (!domain.empty() && !again) {
       for (const Symbol* d : domain) {
         if (d->universe) fail(domainPos, "sets over '*' are not supported by this engine");
-        if (d->domain.size() > 1) {
-          fail(domainPos, "'" + d->name + "' is a set of tuples and cannot be a domain here");
-        }
       }
       if (domain.size() == 1) {
         set->parent = domain[0];
@@ -343,11 +340,36 @@ void Parser::declareParameters(bool scalars) {
       fail(peek().pos, "a scalar has no index; declare '" + name.text + "' as a parameter");
     }
     parameter->domain = optionalDomain(name);
-    parameter->values.assign(parameter->size(), 0.0);
     parameter->text = optionalText();
+    if (!scalars && parameter->domain.empty() && at(TokenKind::Slash)) {
+      // "Parameter cost / beef 3.19, chk 2.59 /": labelled data without a domain are over '*'
+      // in as many dimensions as the first entry has labels.
+      std::size_t parts = labelledDataDimension();
+      for (std::size_t k = 0; k < parts; ++k) {
+        Symbol* labels = program_.symbols.add(
+            SymbolKind::Set, "*", "*" + std::to_string(program_.symbols.count()), name.pos.line);
+        labels->universe = true;
+        parameter->domain.push_back(labels);
+      }
+    }
+    parameter->values.assign(parameter->size(), 0.0);
     if (accept(TokenKind::Slash)) parseParameterData(*parameter);
     accept(TokenKind::Comma);
   }
+}
+
+// At the "/" of a data list: how many labels its first entry has ("a 1": 1, "a.x 1": 2), or 0
+// for a single number (the value of a scalar).
+std::size_t Parser::labelledDataDimension() const {
+  const Token& first = peek(1);
+  bool label = first.kind == TokenKind::Ident || first.kind == TokenKind::String ||
+               (first.kind == TokenKind::Number &&
+                first.text.find_first_not_of("0123456789") == std::string::npos &&
+                peek(2).kind != TokenKind::Slash);
+  if (!label || (first.kind == TokenKind::Ident && first.lower == "inf")) return 0;
+  std::size_t parts = 1;
+  for (std::size_t k = 2; peek(k).kind == TokenKind::Dot; k += 2) ++parts;
+  return parts;
 }
 
 // One element of a data list or table: `parts` labels joined by "." (a number such as "1.2"

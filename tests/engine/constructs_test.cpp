@@ -186,6 +186,10 @@ const ConstructCase kConstructs[] = {
      "Parameter p(i,k) / (a,c).x 2, b.(x,y) 5 /;\nloop(arc(i,k), put i.tl:0 k.tl:0 ' ';);\n"
      "put sum((i,k), p(i,k)):0:0 /;",
      "ax ay by cy 14\n"},
+    {"LabelledDataWithoutADomain",
+     "Parameter c / x 2, y 3 /, d / a.p 1 /, s / 4 /, n / -1 /;\nSet i / x, y, z /;\n"
+     "put sum(i, c(i)):0:0 ' ' s:0:0 ' ' n:0:0 ' ' d('a','p'):0:0 /;",
+     "5 4 -1 1\n"},
     {"DynamicSubsets",
      "Set i / a, b, c, d, e /;\nSet s(i), t(i) / b /;\nParameter p(i);\np(i) = ord(i);\n"
      "s(i)$(p(i) > 2) = yes;\ns('a') = yes;\nt(i) = s(i) and not sameas(i, 'd');\n"
