@@ -101,6 +101,10 @@ def main():
     parser.add_argument("--manifest", default=os.path.join(HERE, "gams_corpus", "manifest.tsv"))
     parser.add_argument("--timeout", type=int, default=120)
     args = parser.parse_args()
+    args.gams = os.path.abspath(args.gams)  # the models run in folders of their own
+    if not os.access(args.gams, os.X_OK):
+        sys.exit("no engine at %s: build the 'gams' target first, or name it with --gams" %
+                 args.gams)
 
     rows = read_manifest(args.manifest)
     counts = {}
