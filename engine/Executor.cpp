@@ -422,7 +422,9 @@ void Executor::openFile(PutFile& file) {
 }
 
 void Executor::append(PutFile& file, const std::string& text) {
-  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
+  // A put_utility log line has no stream and stays one line, however long.
+  if (file.stream && !file.line.empty() &&
+      file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
     // Past the page width the item starts a new line.
     file.line += putLineEnd();
     if (options_.writeFiles) {

@@ -60,7 +60,8 @@ class Parser {
   std::size_t labelledDataDimension() const;
   void parseTupleElements(Symbol& set);
   bool atGroupedEntry() const;
-  std::vector<std::size_t> parseEntry(Symbol& symbol, std::vector<bool>& seen);
+  void parseEntry(Symbol& symbol, std::vector<bool>& seen, std::vector<int>& positions,
+                  std::vector<std::size_t>& flats);
   std::size_t parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
                            std::vector<int>& positions, std::vector<bool>& seen);
   void growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen);

@@ -463,11 +463,15 @@ bool Parser::atGroupedEntry() const {
 
 // One entry of a data list over all of a symbol's sets, as the flat positions it stands for:
 // "a.x" is one, "a.(x,y)" and "(a,b).x" are one per label in the parentheses.
-std::vector<std::size_t> Parser::parseEntry(Symbol& symbol, std::vector<bool>& seen) {
-  std::vector<int> positions(symbol.domain.size());
+// `positions` and `flats` are the caller's, reused from entry to entry.
+void Parser::parseEntry(Symbol& symbol, std::vector<bool>& seen, std::vector<int>& positions,
+                        std::vector<std::size_t>& flats) {
+  positions.resize(symbol.domain.size());
+  flats.clear();
   if (!atGroupedEntry()) {
     parseElement(symbol, symbol.domain.size(), 0, positions, seen);
-    return {flatPosition(symbol, positions)};
+    flats.push_back(flatPosition(symbol, positions));
+    return;
   }
   std::vector<std::vector<int>> choices(symbol.domain.size());
   for (std::size_t k = 0; k < symbol.domain.size(); ++k) {
@@ -490,22 +494,24 @@ std::vector<std::size_t> Parser::parseEntry(Symbol& symbol, std::vector<bool>& s
     } while (group && accept(TokenKind::Comma));
     if (group) expect(TokenKind::RParen, "')' closing the labels");
   }
-  std::vector<std::size_t> flats;
   std::vector<std::size_t> pick(choices.size(), 0);
   for (;;) {
     for (std::size_t k = 0; k < choices.size(); ++k) positions[k] = choices[k][pick[k]];
     flats.push_back(flatPosition(symbol, positions));
     std::size_t k = choices.size();
     while (k > 0 && ++pick[k - 1] == choices[k - 1].size()) pick[--k] = 0;
-    if (k == 0) return flats;
+    if (k == 0) return;
   }
 }
 
 void Parser::parseTupleElements(Symbol& set) {
   std::vector<bool> seen(set.values.size(), false);
+  std::vector<int> positions;
+  std::vector<std::size_t> flats;
   while (!accept(TokenKind::Slash)) {
     const Token& first = peek();
-    for (std::size_t position : parseEntry(set, seen)) {
+    parseEntry(set, seen, positions, flats);
+    for (std::size_t position : flats) {
       if (seen[position]) {
         fail(first.pos, "duplicate element '" +
                             elementLabels(set, position, program_.symbols.labels()) + "' in set '" +
@@ -527,11 +533,13 @@ void Parser::parseParameterData(Symbol& parameter) {
     return;
   }
   std::vector<bool> seen(parameter.values.size(), false);
+  std::vector<int> positions;
+  std::vector<std::size_t> flats;
   while (!accept(TokenKind::Slash)) {
     const Token& first = peek();
-    std::vector<std::size_t> positions = parseEntry(parameter, seen);
+    parseEntry(parameter, seen, positions, flats);
     double value = parseSignedValue();
-    for (std::size_t position : positions) {
+    for (std::size_t position : flats) {
       if (seen[position]) {
         fail(first.pos, "duplicate entry '" +
                             elementLabels(parameter, position, program_.symbols.labels()) +

@@ -59,6 +59,23 @@ TEST(PutUtility, WritesOneLineOfTheLog) {
   EXPECT_TRUE(result.putFiles.empty());
 }
 
+// Past the page width (255) a put file's line breaks; the log line of put_utility has no file
+// and stays whole (it once broke into a stream that does not exist).
+TEST(PutUtility, LongLinesStayWhole) {
+  EngineOptions options;
+  options.writeFiles = false;
+  std::ostringstream log;
+  const std::string text(250, 'x');
+  const EngineResult result =
+      runModelText("test.gms",
+                   "put_utility 'log' / 'value ' '" + text +
+                       "';\nFile o / 'o.txt' /;\nput o 'value ' '" + text + "' /;\n",
+                   options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_NE(log.str().find("\nvalue " + text + "\n"), std::string::npos) << log.str();
+  EXPECT_EQ(putText(result, "o.txt"), "value \n" + text + "\n");
+}
+
 TEST(Solve, LevelsOutsideTheBoundsAreProjected) {
   for (const auto& [start, expected] : {std::pair<const char*, int>{"5", 1}, {"2.5", 0}}) {
     EngineResult result = boundedSolve("2", "3", start);
