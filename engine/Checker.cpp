@@ -204,6 +204,10 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       expr.attr = Attr::Value;
       return;
     case SymbolKind::Variable: {
+      if (a.empty() && !context.inEquation && program_.dotLAt(expr.pos.line)) {
+        expr.attr = Attr::Level;  // $onDotL: the level, as if written x.l
+        return;
+      }
       if (a.empty()) {
         if (!context.inEquation) {
           fail(expr.pos,

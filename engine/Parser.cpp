@@ -563,6 +563,7 @@ std::unique_ptr<Program> compileProgram(const SourceFile& source, CompileLimits 
   SourceFile text(source.name(), expanded.text);
   text.setOrigins(std::move(expanded.origins));
   auto program = std::make_unique<Program>(std::move(text), limits);
+  program->dotL = std::move(expanded.dotL);
   if (!expanded.errors.empty()) {
     program->errors = std::move(expanded.errors);
     return program;

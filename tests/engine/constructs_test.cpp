@@ -190,6 +190,9 @@ const ConstructCase kConstructs[] = {
      "Parameter c / x 2, y 3 /, d / a.p 1 /, s / 4 /, n / -1 /;\nSet i / x, y, z /;\n"
      "put sum(i, c(i)):0:0 ' ' s:0:0 ' ' n:0:0 ' ' d('a','p'):0:0 /;",
      "5 4 -1 1\n"},
+    {"DotLMakesVariablesTheirLevels",
+     "Variable x;\nx.l = 3;\n$onDotL\nv = x * 2;\nx = v + 1;\n$offDotL\nput v:0:0 ' ' x.l:0:0 /;",
+     "6 7\n"},
     {"DynamicSubsets",
      "Set i / a, b, c, d, e /;\nSet s(i), t(i) / b /;\nParameter p(i);\np(i) = ord(i);\n"
      "s(i)$(p(i) > 2) = yes;\ns('a') = yes;\nt(i) = s(i) and not sameas(i, 'd');\n"
