@@ -8,6 +8,24 @@
 
 namespace tarvelin::engine {
 
+namespace {
+
+// "a and b", for conditions the parser adds.
+std::unique_ptr<Expr> both(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
+  if (!a) return b;
+  if (!b) return a;
+  auto e = std::make_unique<Expr>();
+  e->kind = ExprKind::Binary;
+  e->binary = BinaryOp::And;
+  e->pos = a->pos;
+  e->depth = std::max(a->depth, b->depth) + 1;
+  e->args.push_back(std::move(a));
+  e->args.push_back(std::move(b));
+  return e;
+}
+
+}  // namespace
+
 DepthGuard::DepthGuard(Parser& parser, SourcePos pos) : parser_(parser) {
   if (++parser_.depth_ > kMaxNesting) {
     --parser_.depth_;  // the destructor does not run when the constructor throws
@@ -175,9 +193,14 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   stmt->kind = StmtKind::EquationDef;
   stmt->pos = name.pos;
   stmt->symbol = equation;
+  std::unique_ptr<Expr> members;  // e(arc(i,j)).. : arc(i,j) is a condition on i and j
   if (accept(TokenKind::LParen)) {
     do {
       const Token& set = expectName("a set name");
+      if (at(TokenKind::LParen)) {
+        members = both(std::move(members), parseMemberDomain(set, stmt->domain));
+        continue;
+      }
       IndexArg arg;
       arg.name = set.lower;
       arg.pos = set.pos;
@@ -187,6 +210,7 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
+  stmt->condition = both(std::move(members), std::move(stmt->condition));
   expect(TokenKind::DotDot, "'..'");
   stmt->lhs = parseExpr();
   const Token& rel = peek();
@@ -204,31 +228,27 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   return stmt;
 }
 
+// "arc(i,j)" where sets are named: the sets i and j join the domain, arc(i,j) is returned as
+// the condition on them.
+std::unique_ptr<Expr> Parser::parseMemberDomain(const Token& set, std::vector<IndexArg>& domain) {
+  std::unique_ptr<Expr> member = parseReference(set);
+  for (IndexArg arg : member->index) {
+    if (arg.isLabel || arg.lag != 0) fail(arg.pos, "a set to run over is a set name");
+    arg.fromMember = true;
+    domain.push_back(arg);
+  }
+  return member;
+}
+
 // The sets a sum or loop runs over: "i", "(i,j)", and "arc(i,j)" or "s(i)", which run over the
 // named sets with the set's members as a condition; then an optional "$" condition.
 void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition) {
   bool paren = accept(TokenKind::LParen);
   std::unique_ptr<Expr> members;
-  auto both = [](std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
-    auto e = std::make_unique<Expr>();
-    e->kind = ExprKind::Binary;
-    e->binary = BinaryOp::And;
-    e->pos = a->pos;
-    e->depth = std::max(a->depth, b->depth) + 1;
-    e->args.push_back(std::move(a));
-    e->args.push_back(std::move(b));
-    return e;
-  };
   do {
     const Token& set = expectName("a set name");
     if (at(TokenKind::LParen)) {
-      std::unique_ptr<Expr> member = parseReference(set);
-      for (IndexArg arg : member->index) {
-        if (arg.isLabel || arg.lag != 0) fail(arg.pos, "a set to run over is a set name");
-        arg.fromMember = true;
-        domain.push_back(arg);
-      }
-      members = members ? both(std::move(members), std::move(member)) : std::move(member);
+      members = both(std::move(members), parseMemberDomain(set, domain));
       continue;
     }
     IndexArg arg;
@@ -238,8 +258,7 @@ void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& c
   } while (paren && accept(TokenKind::Comma));
   if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
-  if (members)
-    condition = condition ? both(std::move(members), std::move(condition)) : std::move(members);
+  condition = both(std::move(members), std::move(condition));
 }
 
 std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {

@@ -38,6 +38,7 @@ class Parser {
   std::unique_ptr<Stmt> parsePut(const Token& keyword, bool close);
   std::unique_ptr<Stmt> parsePutUtility(const Token& keyword);
   void parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition);
+  std::unique_ptr<Expr> parseMemberDomain(const Token& set, std::vector<IndexArg>& domain);
   void skipToStatementEnd();
 
   // Declarations (ParserDecl.cpp)

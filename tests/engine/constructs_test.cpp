@@ -190,6 +190,12 @@ const ConstructCase kConstructs[] = {
      "Parameter c / x 2, y 3 /, d / a.p 1 /, s / 4 /, n / -1 /;\nSet i / x, y, z /;\n"
      "put sum(i, c(i)):0:0 ' ' s:0:0 ' ' n:0:0 ' ' d('a','p'):0:0 /;",
      "5 4 -1 1\n"},
+    {"EquationOverTheMembersOfASetOfTuples",
+     "Set i / a, b /, k / x, y /;\nSet arc(i,k) / a.x, b.y /;\nPositive Variable w(i,k);\n"
+     "Variable z;\nEquation need(i,k), cost;\nneed(arc(i,k)).. w(i,k) =g= ord(i);\n"
+     "cost.. z =e= sum((i,k), w(i,k));\nModel m / all /;\nsolve m using lp minimizing z;\n"
+     "put z.l:0:2 /;",
+     "3.00\n"},
     {"DotLMakesVariablesTheirLevels",
      "Variable x;\nx.l = 3;\n$onDotL\nv = x * 2;\nx = v + 1;\n$offDotL\nput v:0:0 ' ' x.l:0:0 /;",
      "6 7\n"},
