@@ -92,6 +92,7 @@ enum class Attr {
   ModelOption,  // m.limrow, m.optfile, ...: kept, with no effect on the solve (name in fileAttr)
   Scale,        // x.scale, e.scale: accepted, always 1 (Ipopt scales by itself)
   Label,        // j.tl, in put statements only
+  Member,       // a set read as a value, "s(i)" or "links(i,j)": 1 for a member, else 0
 };
 
 // One index of a reference: a set that runs (controlled), or a fixed label.
@@ -103,6 +104,9 @@ struct IndexArg {
   int position = -1;      // resolved label position in the domain
   int lag = 0;            // i+1: 1, i-2: -2 (a lead or lag over the set's order)
   bool circular = false;  // i++1, i--1: wraps around the set
+  // Named inside a set run over, as i in "sum(arc(i,j), ...)": where i is already controlled,
+  // the sum runs over j alone.
+  bool fromMember = false;
 };
 
 struct Expr {

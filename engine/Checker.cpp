@@ -59,6 +59,10 @@ bool Checker::isControlled(const Symbol* set) const {
 Symbol* Checker::controlSet(IndexArg& arg) {
   Symbol* set = lookup(arg.name, arg.pos);
   if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+  if (set->root()->domain.size() > 1) {
+    fail(arg.pos, "set of tuples '" + set->name + "' is run over with its sets named, as in " +
+                      set->name + "(i,j)");
+  }
   if (isControlled(set)) fail(arg.pos, "set '" + set->name + "' is already controlled here");
   arg.set = set;
   controlled_.push_back(set);
@@ -107,6 +111,12 @@ void Checker::checkStatement(Stmt& stmt) {
       break;
     }
     case StmtKind::Loop: {
+      // "loop(arc(i,j), ...)" inside a loop over i runs over j alone.
+      std::erase_if(stmt.domain, [&](const IndexArg& arg) {
+        if (!arg.fromMember) return false;
+        Symbol* set = program_.symbols.find(arg.name);
+        return set && isControlled(set);
+      });
       for (IndexArg& arg : stmt.domain) controlSet(arg);
       if (stmt.condition) checkExpr(*stmt.condition, {});
       checkBody(stmt.body);
@@ -181,6 +191,10 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
         expr.attr = Attr::Label;
         return;
       }
+      if (a.empty() && !expr.index.empty()) {
+        expr.attr = Attr::Member;
+        return;
+      }
       fail(a.empty() ? expr.pos : at, a.empty()
                                           ? "set '" + symbol.name + "' cannot be used as a value"
                                           : "attribute '." + a + "' of set '" + symbol.name +
@@ -190,6 +204,10 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
       expr.attr = Attr::Value;
       return;
     case SymbolKind::Variable: {
+      if (a.empty() && !context.inEquation && program_.dotLAt(expr.pos.line)) {
+        expr.attr = Attr::Level;  // $onDotL: the level, as if written x.l
+        return;
+      }
       if (a.empty()) {
         if (!context.inEquation) {
           fail(expr.pos,
@@ -248,13 +266,24 @@ void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
   }
 }
 
-std::string Checker::domainText(const Symbol& symbol) {
+std::string Checker::domainText(const std::vector<Symbol*>& domain) {
   std::string out;
-  for (const Symbol* set : symbol.domain) out += (out.empty() ? "'" : ", '") + set->name + "'";
-  return (symbol.domain.size() == 1 ? "set " : "sets ") + out;
+  for (const Symbol* set : domain) out += (out.empty() ? "'" : ", '") + set->name + "'";
+  return (domain.size() == 1 ? "set " : "sets ") + out;
+}
+
+std::string Checker::domainText(const Symbol& symbol) {
+  return domainText(symbol.domain);
 }
 
 void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
+  if (expr.attr == Attr::Member) {
+    // A set read as a value: its index runs over the set's domain, or over the set itself.
+    std::vector<Symbol*> domain = setDomain(symbol);
+    if (domain.empty()) domain.push_back(symbol.root());
+    checkIndexOver(expr, symbol, domain, isTarget);
+    return;
+  }
   bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
   if (symbol.kind == SymbolKind::Set) {
     // j.tl: the set itself is the index.
@@ -270,15 +299,19 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
     }
     return;
   }
-  if (expr.index.size() != symbol.domain.size()) {
+  checkIndexOver(expr, symbol, symbol.domain, isTarget);
+}
+
+void Checker::checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector<Symbol*>& sets,
+                             bool isTarget) {
+  if (expr.index.size() != sets.size()) {
     fail(expr.index.empty() ? expr.pos : expr.index[0].pos,
-         "'" + symbol.name + "' is indexed over " + domainText(symbol) + " and needs " +
-             std::to_string(symbol.domain.size()) +
-             (symbol.domain.size() == 1 ? " index" : " indices"));
+         "'" + symbol.name + "' is indexed over " + domainText(sets) + " and needs " +
+             std::to_string(sets.size()) + (sets.size() == 1 ? " index" : " indices"));
   }
   for (std::size_t k = 0; k < expr.index.size(); ++k) {
     IndexArg& arg = expr.index[k];
-    const Symbol& domain = *symbol.domain[k];
+    const Symbol& domain = *sets[k];
     if (arg.isLabel) {
       int id = program_.symbols.labels().find(arg.name);
       auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
@@ -305,7 +338,7 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
     }
     if (!fitsDomain(*set, domain)) {
       fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
-                        "' (declared over " + domainText(symbol) + ")");
+                        "' (declared over " + domainText(sets) + ")");
     }
     if (!isControlled(set)) {
       fail(arg.pos, "set '" + set->name +
@@ -317,22 +350,21 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
 
 void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
   expr.symbol = lookup(expr.name, expr.pos);
-  if (isTarget && expr.symbol->kind == SymbolKind::Set) {
-    fail(expr.pos, "assigning to set '" + expr.symbol->name +
-                       "' (a dynamic set) is not supported by this engine");
-  }
+  bool assignedSet = isTarget && expr.symbol->kind == SymbolKind::Set;
+  if (assignedSet) checkAssignedSet(expr);
   resolveAttr(expr, context, isTarget);
   if (isTarget) {
     SymbolKind kind = expr.symbol->kind;
     if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
-        kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale) {
+        kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale &&
+        !assignedSet) {
       fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
     }
     if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {
       fail(expr.attrPos, "'.m' is set by the solve and cannot be assigned");
     }
     // An indexed target controls its set, unless an enclosing loop already does.
-    if (expr.symbol->indexed()) {
+    if (expr.symbol->indexed() || assignedSet) {
       for (const IndexArg& arg : expr.index) {
         if (arg.isLabel) continue;
         Symbol* set = program_.symbols.find(arg.name);
@@ -341,6 +373,38 @@ void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
     }
   }
   checkIndex(expr, *expr.symbol, isTarget);
+}
+
+// A set assigned to: a set of tuples keeps flags, as a parameter does; a subset becomes dynamic,
+// its elements changing as statements run, so nothing may be declared over it, and it may not
+// change while a statement runs over it.
+void Checker::checkAssignedSet(const Expr& target) {
+  Symbol& set = *target.symbol;
+  if (set.aliasOf) {
+    fail(target.pos,
+         "assign to set '" + set.aliasOf->name + "' itself, not to its alias '" + set.name + "'");
+  }
+  if (set.domain.size() > 1) return;
+  if (!set.parent) {
+    fail(target.pos,
+         "set '" + set.name + "' has no domain; only a subset, such as s(i), can be assigned to");
+  }
+  if (target.index.empty()) {
+    fail(target.pos, "assign to subset '" + set.name + "' over its domain, as in " + set.name +
+                         "(" + set.parent->name + ")");
+  }
+  if (isControlled(&set)) {
+    fail(target.pos, "set '" + set.name + "' cannot change while it is run over");
+  }
+  for (const auto& other : program_.symbols.all()) {
+    bool uses = other->aliasOf == &set || other->parent == &set ||
+                std::find(other->domain.begin(), other->domain.end(), &set) != other->domain.end();
+    if (uses) {
+      fail(target.pos, "set '" + set.name + "' is the domain of '" + other->name + "' (line " +
+                           std::to_string(other->line) + ") and cannot be assigned to");
+    }
+  }
+  set.dynamic = true;
 }
 
 // Functions of variables in an equation need derivatives; those without one (or with a jump)
@@ -413,6 +477,39 @@ void Checker::checkExpr(Expr& expr, Context context) {
       }
       return;
     case ExprKind::Reduce: {
+      if (expr.index[0].fromMember) {
+        Symbol* set = program_.symbols.find(expr.index[0].name);
+        if (set && isControlled(set)) {
+          // "sum(arc(i,j), ...)" where i is already controlled: no run over i, only the
+          // condition on the element at hand; where it fails, the operation's empty value.
+          std::unique_ptr<Expr> body = std::move(expr.args[0]);
+          expr.args.clear();
+          expr.index.clear();
+          if (!expr.condition) {
+            expr.kind = ExprKind::Sum;
+            expr.args.push_back(std::move(body));
+            expr.inverse.assign(1, false);
+          } else if (expr.reduce == ReduceOp::Sum) {
+            expr.kind = ExprKind::Dollar;
+            expr.args.push_back(std::move(body));
+            expr.args.push_back(std::move(expr.condition));
+          } else {
+            auto empty = std::make_unique<Expr>();
+            empty->pos = expr.pos;
+            empty->number = expr.reduce == ReduceOp::Prod   ? 1.0
+                            : expr.reduce == ReduceOp::Smin ? kInf
+                                                            : -kInf;
+            expr.kind = ExprKind::Call;
+            expr.function = Function::IfThen;
+            expr.name = "ifThen";
+            expr.args.push_back(std::move(expr.condition));
+            expr.args.push_back(std::move(body));
+            expr.args.push_back(std::move(empty));
+          }
+          checkExpr(expr, context);
+          return;
+        }
+      }
       std::size_t mark = controlled_.size();
       controlSet(expr.index[0]);
       if (expr.condition) {

@@ -26,8 +26,12 @@ class Checker {
   void checkExpr(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
   void checkIndex(Expr& expr, Symbol& symbol, bool isTarget);
+  void checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector<Symbol*>& sets,
+                      bool isTarget);
   void checkCallOfVariables(const Expr& expr) const;
+  void checkAssignedSet(const Expr& target);
   static std::string domainText(const Symbol& symbol);  // "set 'i'", "sets 'i', 'j'"
+  static std::string domainText(const std::vector<Symbol*>& domain);
   void resolveAttr(Expr& expr, Context context, bool isTarget);
   Symbol* lookup(const std::string& name, SourcePos pos) const;
   Symbol* controlSet(IndexArg& arg);  // resolves and pushes; caller pops

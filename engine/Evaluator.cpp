@@ -72,6 +72,26 @@ int referencePosition(const Expr& ref, const Env& env) {
   return static_cast<int>(flat);
 }
 
+int indexLabel(const IndexArg& arg, const Env& env) {
+  if (arg.isLabel) return env.symbols.labels().find(arg.name);
+  const Symbol& running = *arg.set->root();
+  int n = static_cast<int>(running.elements.size());
+  int p = env.position[static_cast<std::size_t>(arg.set->id)] + arg.lag;
+  if (arg.circular && n > 0) p = ((p % n) + n) % n;
+  if (p < 0 || p >= n) return -1;  // a lead or lag past the set's end
+  return running.elements[static_cast<std::size_t>(p)];
+}
+
+bool isMember(const Expr& ref, const Env& env) {
+  const Symbol& set = *ref.symbol->root();
+  if (set.domain.size() > 1) {
+    int position = referencePosition(ref, env);
+    return position >= 0 && set.values[static_cast<std::size_t>(position)] != 0;
+  }
+  int label = indexLabel(ref.index[0], env);
+  return label >= 0 && set.positions.count(label) != 0;
+}
+
 double readAttribute(const Symbol& symbol, Attr attr, const std::string& fileAttr,
                      std::size_t position) {
   switch (symbol.kind) {
@@ -367,6 +387,7 @@ double evaluate(const Expr& expr, Env& env) {
     case ExprKind::Number:
       return expr.number;
     case ExprKind::Ref: {
+      if (expr.attr == Attr::Member) return isMember(expr, env) ? 1 : 0;
       int position = referencePosition(expr, env);
       if (position < 0) return 0;  // a lead or lag past the set's end: no such element
       return readAttribute(*expr.symbol, expr.attr, expr.fileAttr,
@@ -424,7 +445,7 @@ double evaluate(const Expr& expr, Env& env) {
     case ExprKind::Dollar:
       return evaluate(*expr.args[1], env) != 0 ? evaluate(*expr.args[0], env) : 0;
     case ExprKind::Card:
-      return static_cast<double>(expr.symbol->root()->elements.size());
+      return static_cast<double>(cardinality(*expr.symbol));
     case ExprKind::Ord:
       return env.position[static_cast<std::size_t>(expr.symbol->id)] + 1;
     case ExprKind::SameAs:

@@ -43,6 +43,13 @@ int referencePosition(const Expr& ref, const Env& env);
 
 double evaluate(const Expr& expr, Env& env);
 
+// Whether the element a set reference addresses ("s(i)", "links(i,j)") is a member of the set.
+bool isMember(const Expr& ref, const Env& env);
+
+// The label an index stands for at this point: a running set's current element (after its lead
+// or lag), or a quoted label; -1 when there is none.
+int indexLabel(const IndexArg& arg, const Env& env);
+
 // Applies one operator of the language to numbers, with its domain checks.
 double applyBinary(BinaryOp op, double a, double b, SourcePos pos);
 double applyFunction(Function f, std::span<const double> args, SourcePos pos);

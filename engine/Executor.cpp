@@ -117,7 +117,7 @@ void Executor::assign(const Stmt& stmt) {
   // The target's sets that no enclosing loop runs are run here, the first outermost.
   std::vector<const Symbol*> free;
   const Expr& target = *stmt.target;
-  if (target.symbol->indexed()) {
+  if (target.symbol->indexed() || target.attr == Attr::Member) {
     for (const IndexArg& arg : target.index) {
       if (arg.isLabel) continue;
       if (env_.position[static_cast<std::size_t>(arg.set->id)] >= 0) continue;
@@ -134,6 +134,51 @@ void Executor::assign(const Stmt& stmt) {
     if (it->second && it->second->run(env_)) return;
   }
   runOver(free, 0, [&] { assignOne(stmt); });
+  if (subsetChanged_) restoreSubsetOrder(*target.symbol);
+}
+
+// A dynamic subset's elements stand in the order of its domain, as a declared subset's do.
+// During a statement, a removed label only leaves `positions` (membership is right at once) and
+// an added one is appended; here the elements are compacted and, if need be, sorted once.
+void Executor::restoreSubsetOrder(Symbol& set) {
+  subsetChanged_ = false;
+  std::vector<int> kept;
+  kept.reserve(set.positions.size());
+  for (std::size_t p = 0; p < set.elements.size(); ++p) {
+    auto it = set.positions.find(set.elements[p]);
+    if (it != set.positions.end() && it->second == static_cast<int>(p)) {
+      kept.push_back(set.elements[p]);
+    }
+  }
+  if (subsetUnordered_) {
+    const Symbol& parent = *set.parent;
+    std::sort(kept.begin(), kept.end(),
+              [&](int a, int b) { return parent.positions.at(a) < parent.positions.at(b); });
+    subsetUnordered_ = false;
+  }
+  set.elements = std::move(kept);
+  for (std::size_t p = 0; p < set.elements.size(); ++p) {
+    set.positions[set.elements[p]] = static_cast<int>(p);
+  }
+}
+
+// s(i) = yes / no: adds or removes the label at hand (see restoreSubsetOrder).
+void Executor::assignSubset(Symbol& set, const Expr& target, bool member) {
+  int label = indexLabel(target.index[0], env_);
+  if (label < 0) return;  // a lead or lag past the set's end assigns nothing
+  auto it = set.positions.find(label);
+  if (member && it == set.positions.end()) {
+    const auto& order = set.parent->positions;
+    if (!set.elements.empty() && order.at(label) < order.at(set.elements.back())) {
+      subsetUnordered_ = true;
+    }
+    set.positions[label] = static_cast<int>(set.elements.size());
+    set.elements.push_back(label);
+    subsetChanged_ = true;
+  } else if (!member && it != set.positions.end()) {
+    set.positions.erase(it);
+    subsetChanged_ = true;
+  }
 }
 
 void Executor::runOver(const std::vector<const Symbol*>& sets, std::size_t k,
@@ -157,12 +202,19 @@ void Executor::assignOne(const Stmt& stmt) {
   double value = evaluate(*stmt.value, env_);
   const Expr& target = *stmt.target;
   Symbol& symbol = *target.symbol;
+  if (symbol.kind == SymbolKind::Set && symbol.domain.size() < 2) {
+    assignSubset(symbol, target, value != 0);
+    return;
+  }
   int at = referencePosition(target, env_);
   if (at < 0) return;  // a lead or lag past the set's end assigns nothing
   std::size_t position = static_cast<std::size_t>(at);
   switch (symbol.kind) {
     case SymbolKind::Parameter:
       symbol.values[position] = value;
+      return;
+    case SymbolKind::Set:  // a set of tuples: "yes" or any nonzero value makes a member
+      symbol.values[position] = value != 0 ? 1 : 0;
       return;
     case SymbolKind::Variable: {
       VarValue& v = symbol.vars[position];
@@ -277,6 +329,15 @@ void Executor::display(const Stmt& stmt) {
     }
     switch (s.kind) {
       case SymbolKind::Set: {
+        if (s.root()->domain.size() > 1) {
+          listing_.line(head + "SET " + s.name);
+          for (std::size_t p = 0; p < s.root()->values.size(); ++p) {
+            if (s.root()->values[p] != 0) {
+              listing_.line("    " + elementLabels(*s.root(), p, program_.symbols.labels()));
+            }
+          }
+          break;
+        }
         std::string line = head + "SET " + s.name + " =";
         for (std::size_t p = 0; p < s.root()->elements.size(); ++p) {
           line += ' ';
@@ -387,8 +448,10 @@ void Executor::endLine(PutFile& file) {
 }
 
 void Executor::append(PutFile& file, const std::string& text) {
-  // Past the page width the item starts a new line.
-  if (!file.line.empty() && file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
+  // Past the page width the item starts a new line; a put_utility log line stays one line,
+  // however long.
+  if (!file.toLog && !file.line.empty() &&
+      file.line.size() + text.size() > static_cast<std::size_t>(file.pw)) {
     endLine(file);
   }
   file.line += text;

@@ -39,6 +39,8 @@ class Executor {
   void execute(const Stmt& stmt);
   void assign(const Stmt& stmt);
   void assignOne(const Stmt& stmt);
+  void assignSubset(Symbol& set, const Expr& target, bool member);
+  void restoreSubsetOrder(Symbol& set);
   void loop(const Stmt& stmt);
   // Runs body once for every combination of the sets' elements, the first set outermost.
   void runOver(const std::vector<const Symbol*>& sets, std::size_t k,
@@ -65,6 +67,10 @@ class Executor {
   RunOptions options_;
   Env env_;
   Symbol* currentFile_ = nullptr;
+  // A dynamic subset assigned by the statement running: whether its elements need compacting,
+  // and sorting (see restoreSubsetOrder).
+  bool subsetChanged_ = false;
+  bool subsetUnordered_ = false;
   std::string requestedSolver_;
   double iterationLimit_ = 2e9;
   double timeLimit_ = 1000;

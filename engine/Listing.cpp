@@ -1,5 +1,6 @@
 #include "engine/Listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,15 +197,23 @@ std::vector<std::string> statisticsLines(const FitStatistics& s) {
 }
 
 void Listing::variables(const SymbolTable& symbols, const std::vector<const Symbol*>& variables) {
-  line(padRight("", 24) + padLeft("LOWER", 18) + padLeft("LEVEL", 18) + padLeft("UPPER", 18) +
-       padLeft("MARGINAL", 18));
-  line("");
+  std::vector<std::string> names;
+  std::size_t width = 24;  // long names (many labels) widen the first column for the whole block
   for (const Symbol* v : variables) {
     for (std::size_t p = 0; p < v->vars.size(); ++p) {
-      std::string name = v->name;
+      std::string name = "---- VAR " + v->name;
       if (v->indexed()) name += "('" + elementLabels(*v, p, symbols.labels(), "','") + "')";
-      const VarValue& x = v->vars[p];
-      line(padRight("---- VAR " + name, 24) + padLeft(listingValue(x.lower), 18) +
+      width = std::max(width, name.size() + 1);
+      names.push_back(std::move(name));
+    }
+  }
+  line(padRight("", width) + padLeft("LOWER", 18) + padLeft("LEVEL", 18) + padLeft("UPPER", 18) +
+       padLeft("MARGINAL", 18));
+  line("");
+  std::size_t k = 0;
+  for (const Symbol* v : variables) {
+    for (const VarValue& x : v->vars) {
+      line(padRight(names[k++], width) + padLeft(listingValue(x.lower), 18) +
            padLeft(listingValue(x.level), 18) + padLeft(listingValue(x.upper), 18) +
            padLeft(listingValue(x.marginal), 18));
     }

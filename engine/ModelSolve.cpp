@@ -1,5 +1,6 @@
 #include "engine/ModelSolve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/LeastSquares.h"
@@ -72,6 +73,54 @@ std::vector<const Symbol*> variablesOf(const ModelInstance& m) {
   return variables;
 }
 
+// Whether a tape is linear (or constant) in its columns.
+bool linearTape(const Tape& tape) {
+  if (tape.root() < 0) return true;
+  const std::vector<TapeNode>& nodes = tape.nodes();
+  std::vector<int> degree(nodes.size(), 0);  // 0 constant, 1 linear, 2 anything else
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const TapeNode& n = nodes[i];
+    int a = n.a >= 0 && n.op != TapeOp::Var ? degree[static_cast<std::size_t>(n.a)] : 0;
+    int b = n.b >= 0 && n.op != TapeOp::Var ? degree[static_cast<std::size_t>(n.b)] : 0;
+    switch (n.op) {
+      case TapeOp::Const:
+        degree[i] = 0;
+        break;
+      case TapeOp::Var:
+        degree[i] = 1;
+        break;
+      case TapeOp::Add:
+      case TapeOp::Sub:
+        degree[i] = std::max(a, b);
+        break;
+      case TapeOp::Neg:
+        degree[i] = a;
+        break;
+      case TapeOp::Mul:
+        degree[i] = a == 0 ? b : (b == 0 ? a : 2);
+        break;
+      case TapeOp::Div:
+        degree[i] = b == 0 ? a : 2;
+        break;
+      default:
+        degree[i] = a == 0 && b == 0 ? 0 : 2;
+        break;
+    }
+  }
+  return degree[static_cast<std::size_t>(tape.root())] <= 1;
+}
+
+// A linear program's local optimum is its optimum: declared lp or rmip and linear throughout,
+// a solve that ends Locally Optimal ends Optimal, as an LP solver says.
+void markLinearOptimum(SolveSummary& summary, const ModelInstance& m, const Stmt& solve) {
+  if (summary.modelStatus != 2 || (solve.modelType != "lp" && solve.modelType != "rmip")) return;
+  if (m.objectiveEliminated && !linearTape(m.objectiveTape)) return;
+  for (const Row& row : m.rows) {
+    if (!linearTape(row.tape)) return;
+  }
+  summary.modelStatus = 1;
+}
+
 }  // namespace
 
 ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& requestedSolver,
@@ -118,6 +167,7 @@ ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& req
                              : solveWithIpopt(instance, limits);
   out.summary.methodReason = reason;
   checkRunOff(out.summary, instance, env.symbols, levels(starts));
+  if (!leastSquares) markLinearOptimum(out.summary, instance, solve);
   out.variables = variablesOf(instance);
   if (!leastSquares || !wantsSecondOpinion(out.summary)) return out;
   if (instance.leastSquares->residuals > kMaxSecondOpinionResiduals) {

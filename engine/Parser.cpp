@@ -1,11 +1,30 @@
 #include "engine/Parser.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/Lexer.h"
 #include "engine/Preprocessor.h"
 
 namespace tarvelin::engine {
+
+namespace {
+
+// "a and b", for conditions the parser adds.
+std::unique_ptr<Expr> both(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
+  if (!a) return b;
+  if (!b) return a;
+  auto e = std::make_unique<Expr>();
+  e->kind = ExprKind::Binary;
+  e->binary = BinaryOp::And;
+  e->pos = a->pos;
+  e->depth = std::max(a->depth, b->depth) + 1;
+  e->args.push_back(std::move(a));
+  e->args.push_back(std::move(b));
+  return e;
+}
+
+}  // namespace
 
 DepthGuard::DepthGuard(Parser& parser, SourcePos pos) : parser_(parser) {
   if (++parser_.depth_ > kMaxNesting) {
@@ -20,16 +39,16 @@ DepthGuard::~DepthGuard() {
 
 bool isReservedWord(const std::string& lower) {
   static const std::set<std::string> words = {
-      "set",      "sets",      "alias",    "scalar",   "scalars",    "parameter",  "parameters",
-      "variable", "variables", "positive", "negative", "free",       "equation",   "equations",
-      "model",    "models",    "file",     "files",    "loop",       "abort",      "display",
-      "option",   "options",   "solve",    "put",      "putclose",   "table",      "sum",
-      "prod",     "smin",      "smax",     "card",     "ord",        "and",        "or",
-      "xor",      "not",       "eq",       "ne",       "lt",         "le",         "gt",
-      "ge",       "inf",       "pi",       "using",    "minimizing", "maximizing", "all",
-      "sqr",      "sqrt",      "abs",      "exp",      "log",        "log10",      "power",
-      "min",      "max",       "sin",      "cos",      "if",         "else",       "while",
-      "for",      "repeat",    "elseif",   "until",    "put_utility"};
+      "set",      "sets",      "alias",    "scalar",   "scalars",     "parameter",  "parameters",
+      "variable", "variables", "positive", "negative", "free",        "equation",   "equations",
+      "model",    "models",    "file",     "files",    "loop",        "abort",      "display",
+      "option",   "options",   "solve",    "put",      "putclose",    "table",      "sum",
+      "prod",     "smin",      "smax",     "card",     "ord",         "and",        "or",
+      "xor",      "not",       "eq",       "ne",       "lt",          "le",         "gt",
+      "ge",       "inf",       "pi",       "using",    "minimizing",  "maximizing", "all",
+      "sqr",      "sqrt",      "abs",      "exp",      "log",         "log10",      "power",
+      "min",      "max",       "sin",      "cos",      "if",          "else",       "while",
+      "for",      "repeat",    "elseif",   "until",    "put_utility", "yes",        "no"};
   return words.count(lower) != 0;
 }
 
@@ -49,6 +68,10 @@ const Token& Parser::advance() {
 
 bool Parser::atWord(const char* word) const {
   return at(TokenKind::Ident) && peek().lower == word;
+}
+
+bool Parser::atDeclarationWord() const {
+  return at(TokenKind::Ident) && isDeclarationWord(peek().lower);
 }
 
 bool Parser::accept(TokenKind kind) {
@@ -85,7 +108,11 @@ void Parser::parseProgram() {
     if (accept(TokenKind::Semicolon)) continue;
     try {
       std::unique_ptr<Stmt> stmt = parseStatement(false);
-      expect(TokenKind::Semicolon, "';'");
+      // A statement may end without ';' at the end of the file, and before a declaration's
+      // keyword: right after a declaration, or at the start of a line.
+      bool declarationNext =
+          atDeclarationWord() && (!stmt || tokens_[i_ - 1].pos.line != peek().pos.line);
+      if (!declarationNext && !at(TokenKind::End)) expect(TokenKind::Semicolon, "';'");
       // An equation is defined once its statement is complete and kept.
       if (stmt && stmt->kind == StmtKind::EquationDef) stmt->symbol->definition = stmt.get();
       if (stmt) program_.statements.push_back(std::move(stmt));
@@ -166,9 +193,14 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   stmt->kind = StmtKind::EquationDef;
   stmt->pos = name.pos;
   stmt->symbol = equation;
+  std::unique_ptr<Expr> members;  // e(arc(i,j)).. : arc(i,j) is a condition on i and j
   if (accept(TokenKind::LParen)) {
     do {
       const Token& set = expectName("a set name");
+      if (at(TokenKind::LParen)) {
+        members = both(std::move(members), parseMemberDomain(set, stmt->domain));
+        continue;
+      }
       IndexArg arg;
       arg.name = set.lower;
       arg.pos = set.pos;
@@ -178,6 +210,7 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
+  stmt->condition = both(std::move(members), std::move(stmt->condition));
   expect(TokenKind::DotDot, "'..'");
   stmt->lhs = parseExpr();
   const Token& rel = peek();
@@ -195,10 +228,29 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   return stmt;
 }
 
+// "arc(i,j)" where sets are named: the sets i and j join the domain, arc(i,j) is returned as
+// the condition on them.
+std::unique_ptr<Expr> Parser::parseMemberDomain(const Token& set, std::vector<IndexArg>& domain) {
+  std::unique_ptr<Expr> member = parseReference(set);
+  for (IndexArg arg : member->index) {
+    if (arg.isLabel || arg.lag != 0) fail(arg.pos, "a set to run over is a set name");
+    arg.fromMember = true;
+    domain.push_back(arg);
+  }
+  return member;
+}
+
+// The sets a sum or loop runs over: "i", "(i,j)", and "arc(i,j)" or "s(i)", which run over the
+// named sets with the set's members as a condition; then an optional "$" condition.
 void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition) {
   bool paren = accept(TokenKind::LParen);
+  std::unique_ptr<Expr> members;
   do {
     const Token& set = expectName("a set name");
+    if (at(TokenKind::LParen)) {
+      members = both(std::move(members), parseMemberDomain(set, domain));
+      continue;
+    }
     IndexArg arg;
     arg.name = set.lower;
     arg.pos = set.pos;
@@ -206,6 +258,7 @@ void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& c
   } while (paren && accept(TokenKind::Comma));
   if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
+  condition = both(std::move(members), std::move(condition));
 }
 
 std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {
@@ -393,6 +446,17 @@ std::unique_ptr<Stmt> Parser::parseOption(const Token& keyword) {
   return stmt;
 }
 
+// The direction of a solve. Published models that GAMS runs write "minimizing", "minimize",
+// "min", and also "minimazing" or "minimaze"; nothing else can stand in this place, so any word
+// of letters beginning with "min" or "max" gives the direction.
+bool isSenseWord(const std::string& lower) {
+  if (lower.rfind("min", 0) != 0 && lower.rfind("max", 0) != 0) return false;
+  for (char c : lower) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
   auto stmt = std::make_unique<Stmt>();
   stmt->kind = StmtKind::Solve;
@@ -413,9 +477,7 @@ std::unique_ptr<Stmt> Parser::parseSolve(const Token& keyword) {
       }
       stmt->modelType = type.lower;
       haveType = true;
-    } else if (!haveSense &&
-               (word.lower == "minimizing" || word.lower == "maximizing" || word.lower == "min" ||
-                word.lower == "max" || word.lower == "minimize" || word.lower == "maximize")) {
+    } else if (!haveSense && isSenseWord(word.lower)) {
       stmt->maximize = word.lower.rfind("max", 0) == 0;
       const Token& var = expectName("the objective variable");
       stmt->objective = program_.symbols.find(var.lower);
@@ -520,6 +582,7 @@ std::unique_ptr<Program> compileProgram(const SourceFile& source, CompileLimits 
   SourceFile text(source.name(), expanded.text);
   text.setOrigins(std::move(expanded.origins));
   auto program = std::make_unique<Program>(std::move(text), limits);
+  program->dotL = std::move(expanded.dotL);
   if (!expanded.errors.empty()) {
     program->errors = std::move(expanded.errors);
     return program;

@@ -38,6 +38,7 @@ class Parser {
   std::unique_ptr<Stmt> parsePut(const Token& keyword, bool close);
   std::unique_ptr<Stmt> parsePutUtility(const Token& keyword);
   void parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& condition);
+  std::unique_ptr<Expr> parseMemberDomain(const Token& set, std::vector<IndexArg>& domain);
   void skipToStatementEnd();
 
   // Declarations (ParserDecl.cpp)
@@ -57,6 +58,11 @@ class Parser {
   void parseSetElements(Symbol& set);
   std::string parseLabel(const Token& token);
   void parseParameterData(Symbol& parameter);
+  std::size_t labelledDataDimension() const;
+  void parseTupleElements(Symbol& set);
+  bool atGroupedEntry() const;
+  void parseEntry(Symbol& symbol, std::vector<bool>& seen, std::vector<int>& positions,
+                  std::vector<std::size_t>& flats);
   std::size_t parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
                            std::vector<int>& positions, std::vector<bool>& seen);
   void growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen);
@@ -86,6 +92,7 @@ class Parser {
   const Token& advance();
   bool at(TokenKind kind) const { return peek().kind == kind; }
   bool atWord(const char* word) const;
+  bool atDeclarationWord() const;
   bool accept(TokenKind kind);
   const Token& expect(TokenKind kind, const char* what);
   const Token& expectName(const char* what);
@@ -115,5 +122,12 @@ class DepthGuard {
 
 // Words the language reserves: they cannot name symbols.
 bool isReservedWord(const std::string& lower);
+
+// A word that gives a solve's direction ("minimizing", "max", ...).
+bool isSenseWord(const std::string& lower);
+
+// A word that begins a declaration ("set", "parameters", "positive", ...); such a word also
+// ends the declaration before it, as GAMS reads a missing ';' there.
+bool isDeclarationWord(const std::string& lower);
 
 }  // namespace tarvelin::engine

@@ -1,5 +1,6 @@
 // Declarations: sets, aliases, scalars, parameters, variables, equations, models and files,
 // with their data lists. Data enter the symbols here, at compile time, as the language has it.
+#include <algorithm>
 #include <cctype>
 
 #include "engine/Parser.h"
@@ -31,16 +32,24 @@ std::string lowerCopy(std::string text) {
 
 }  // namespace
 
+bool isDeclarationWord(const std::string& w) {
+  return w == "set" || w == "sets" || w == "alias" || w == "scalar" || w == "scalars" ||
+         w == "table" || w == "parameter" || w == "parameters" || w == "variable" ||
+         w == "variables" || w == "equation" || w == "equations" || w == "model" || w == "models" ||
+         w == "file" || w == "files" || w == "positive" || w == "negative" || w == "free" ||
+         w == "binary" || w == "integer" || w == "acronym" || w == "acronyms";
+}
+
 bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
   const std::string& w = keyword.lower;
   bool positive = w == "positive";
   bool negative = w == "negative";
   bool freeVar = w == "free";
-  bool isDecl = w == "set" || w == "sets" || w == "alias" || w == "scalar" || w == "scalars" ||
-                w == "table" || w == "parameter" || w == "parameters" || w == "variable" ||
-                w == "variables" || w == "equation" || w == "equations" || w == "model" ||
-                w == "models" || w == "file" || w == "files" || positive || negative || freeVar;
-  if (!isDecl) return false;
+  // binary, integer and acronym are refused where statements are dispatched.
+  if (!isDeclarationWord(w) || w == "binary" || w == "integer" || w == "acronym" ||
+      w == "acronyms") {
+    return false;
+  }
   if (insideLoop) fail(keyword.pos, "declarations are not allowed inside a loop");
   advance();
   if (positive || negative || freeVar) {
@@ -67,14 +76,16 @@ bool Parser::parseDeclaration(const Token& keyword, bool insideLoop) {
     declareVariables(positive ? VarKind::Positive : (negative ? VarKind::Negative : VarKind::Free),
                      positive || negative || freeVar);
   }
-  if (!at(TokenKind::Semicolon)) failAt(peek(), "';'");
+  if (!at(TokenKind::Semicolon) && !at(TokenKind::End) && !atDeclarationWord()) {
+    failAt(peek(), "';'");
+  }
   return true;
 }
 
-// True while a declaration has items left; its ";" may not be missing at the end of the file.
+// True while a declaration has items left; it ends at ";", at the next declaration's keyword or
+// at the end of the file.
 bool Parser::moreItems() {
-  if (at(TokenKind::End)) failAt(peek(), "';'");
-  return !at(TokenKind::Semicolon);
+  return !at(TokenKind::Semicolon) && !at(TokenKind::End) && !atDeclarationWord();
 }
 
 Symbol* Parser::newSymbol(SymbolKind kind, const Token& name) {
@@ -112,6 +123,13 @@ std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
     Symbol* symbol = program_.symbols.find(set.lower);
     if (!symbol) fail(set.pos, "unknown symbol '" + set.text + "'");
     if (symbol->kind != SymbolKind::Set) fail(set.pos, "'" + set.text + "' is not a set");
+    if (symbol->root()->domain.size() > 1) {
+      fail(set.pos,
+           "'" + set.text + "' is a set of tuples; as a domain it is not supported by this engine");
+    }
+    if (symbol->root()->dynamic) {
+      fail(set.pos, "'" + set.text + "' is assigned to (a dynamic set) and cannot be a domain");
+    }
     domain.push_back(symbol->root());
     values *= static_cast<double>(symbol->root()->elements.size());
   } while (accept(TokenKind::Comma));
@@ -126,15 +144,51 @@ std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
 void Parser::declareSets() {
   while (moreItems()) {
     const Token& name = advance();
-    Symbol* set = newSymbol(SymbolKind::Set, name);
-    std::vector<Symbol*> domain;
-    if (at(TokenKind::LParen)) {
-      SourcePos pos = peek().pos;
-      domain = optionalDomain(name);
-      if (domain.size() != 1 || domain[0]->universe) {
-        fail(pos, "sets over two or more sets or over '*' are not supported by this engine");
+    // "Set i;" and later "Set i / ... /": a set declared without elements may be declared again,
+    // over the same domain, to give them.
+    Symbol* old = name.kind == TokenKind::Ident ? program_.symbols.find(name.lower) : nullptr;
+    bool again =
+        old && old->kind == SymbolKind::Set && !old->aliasOf && old->elements.empty() &&
+        std::all_of(old->values.begin(), old->values.end(), [](double v) { return v == 0; });
+    if (again) {
+      // Symbols declared over it since hold no place for elements given now.
+      for (const auto& other : program_.symbols.all()) {
+        bool uses =
+            other->aliasOf == old || other->parent == old ||
+            std::find(other->domain.begin(), other->domain.end(), old) != other->domain.end();
+        if (uses) {
+          fail(name.pos, "'" + name.text + "' is already used by '" + other->name + "' (line " +
+                             std::to_string(other->line) +
+                             "); its elements must be given before that");
+        }
       }
-      set->parent = domain[0];
+    }
+    Symbol* set = again ? old : newSymbol(SymbolKind::Set, name);
+    std::vector<Symbol*> domain;
+    SourcePos domainPos = peek().pos;
+    if (at(TokenKind::LParen)) domain = optionalDomain(name);
+    if (again && domain != setDomain(*old)) {
+      fail(domainPos, "'" + name.text +
+                          "' is already declared as a set over another domain (line " +
+                          std::to_string(old->line) + ")");
+    }
+    if (!domain.empty() && !again) {
+      for (const Symbol* d : domain) {
+        if (d->universe) fail(domainPos, "sets over '*' are not supported by this engine");
+      }
+      if (domain.size() == 1) {
+        set->parent = domain[0];
+      } else {
+        set->domain = domain;
+        set->values.assign(set->size(), 0.0);
+      }
+    }
+    if (set->domain.size() > 1) {
+      // A set of tuples: its members are flags over its domain, given as "a.b" entries.
+      set->text = optionalText();
+      if (accept(TokenKind::Slash)) parseTupleElements(*set);
+      accept(TokenKind::Comma);
+      continue;
     }
     set->text = optionalText();
     if (accept(TokenKind::Slash)) parseSetElements(*set);
@@ -249,6 +303,10 @@ void Parser::declareAlias() {
     Symbol* target = program_.symbols.find(first.lower);
     if (!target) fail(first.pos, "unknown symbol '" + first.text + "'");
     if (target->kind != SymbolKind::Set) fail(first.pos, "'" + first.text + "' is not a set");
+    if (target->root()->dynamic || target->root()->domain.size() > 1) {
+      fail(first.pos, "an alias of set '" + first.text +
+                          "' (a dynamic set or a set of tuples) is not supported by this engine");
+    }
     expect(TokenKind::Comma, "','");
     do {
       const Token& name = advance();
@@ -282,11 +340,36 @@ void Parser::declareParameters(bool scalars) {
       fail(peek().pos, "a scalar has no index; declare '" + name.text + "' as a parameter");
     }
     parameter->domain = optionalDomain(name);
-    parameter->values.assign(parameter->size(), 0.0);
     parameter->text = optionalText();
+    if (!scalars && parameter->domain.empty() && at(TokenKind::Slash)) {
+      // "Parameter cost / beef 3.19, chk 2.59 /": labelled data without a domain are over '*'
+      // in as many dimensions as the first entry has labels.
+      std::size_t parts = labelledDataDimension();
+      for (std::size_t k = 0; k < parts; ++k) {
+        Symbol* labels = program_.symbols.add(
+            SymbolKind::Set, "*", "*" + std::to_string(program_.symbols.count()), name.pos.line);
+        labels->universe = true;
+        parameter->domain.push_back(labels);
+      }
+    }
+    parameter->values.assign(parameter->size(), 0.0);
     if (accept(TokenKind::Slash)) parseParameterData(*parameter);
     accept(TokenKind::Comma);
   }
+}
+
+// At the "/" of a data list: how many labels its first entry has ("a 1": 1, "a.x 1": 2), or 0
+// for a single number (the value of a scalar).
+std::size_t Parser::labelledDataDimension() const {
+  const Token& first = peek(1);
+  bool label = first.kind == TokenKind::Ident || first.kind == TokenKind::String ||
+               (first.kind == TokenKind::Number &&
+                first.text.find_first_not_of("0123456789") == std::string::npos &&
+                peek(2).kind != TokenKind::Slash);
+  if (!label || (first.kind == TokenKind::Ident && first.lower == "inf")) return 0;
+  std::size_t parts = 1;
+  for (std::size_t k = 2; peek(k).kind == TokenKind::Dot; k += 2) ++parts;
+  return parts;
 }
 
 // One element of a data list or table: `parts` labels joined by "." (a number such as "1.2"
@@ -369,6 +452,80 @@ std::size_t Parser::parseElement(Symbol& symbol, std::size_t parts, std::size_t 
   return parts;
 }
 
+// The members of a set of tuples: "a.b" entries, each with an optional text on its line.
+// Whether the entry ahead groups labels in parentheses: "(a,b).x" or "a.(x,y)".
+bool Parser::atGroupedEntry() const {
+  for (std::size_t k = 0;; k += 2) {
+    if (peek(k).kind == TokenKind::LParen) return true;
+    if (peek(k + 1).kind != TokenKind::Dot) return false;
+  }
+}
+
+// One entry of a data list over all of a symbol's sets, as the flat positions it stands for:
+// "a.x" is one, "a.(x,y)" and "(a,b).x" are one per label in the parentheses.
+// `positions` and `flats` are the caller's, reused from entry to entry.
+void Parser::parseEntry(Symbol& symbol, std::vector<bool>& seen, std::vector<int>& positions,
+                        std::vector<std::size_t>& flats) {
+  positions.resize(symbol.domain.size());
+  flats.clear();
+  if (!atGroupedEntry()) {
+    parseElement(symbol, symbol.domain.size(), 0, positions, seen);
+    flats.push_back(flatPosition(symbol, positions));
+    return;
+  }
+  std::vector<std::vector<int>> choices(symbol.domain.size());
+  for (std::size_t k = 0; k < symbol.domain.size(); ++k) {
+    if (k > 0) expect(TokenKind::Dot, "'.' between labels");
+    const Symbol& set = *symbol.domain[k];
+    bool group = accept(TokenKind::LParen);
+    do {
+      const Token& t = advance();
+      std::string label = parseLabel(t);
+      int id = program_.symbols.labels().find(label);
+      auto it = id < 0 ? set.positions.end() : set.positions.find(id);
+      if (it == set.positions.end()) {
+        fail(t.pos, "'" + label + "' is not an element of set '" + set.name + "' (domain of '" +
+                        symbol.name + "')" +
+                        (set.universe ? "; labels in parentheses over '*' are not supported by "
+                                        "this engine"
+                                      : ""));
+      }
+      choices[k].push_back(it->second);
+    } while (group && accept(TokenKind::Comma));
+    if (group) expect(TokenKind::RParen, "')' closing the labels");
+  }
+  std::vector<std::size_t> pick(choices.size(), 0);
+  for (;;) {
+    for (std::size_t k = 0; k < choices.size(); ++k) positions[k] = choices[k][pick[k]];
+    flats.push_back(flatPosition(symbol, positions));
+    std::size_t k = choices.size();
+    while (k > 0 && ++pick[k - 1] == choices[k - 1].size()) pick[--k] = 0;
+    if (k == 0) return;
+  }
+}
+
+void Parser::parseTupleElements(Symbol& set) {
+  std::vector<bool> seen(set.values.size(), false);
+  std::vector<int> positions;
+  std::vector<std::size_t> flats;
+  while (!accept(TokenKind::Slash)) {
+    const Token& first = peek();
+    parseEntry(set, seen, positions, flats);
+    for (std::size_t position : flats) {
+      if (seen[position]) {
+        fail(first.pos, "duplicate element '" +
+                            elementLabels(set, position, program_.symbols.labels()) + "' in set '" +
+                            set.name + "'");
+      }
+      seen[position] = true;
+      set.values[position] = 1;
+    }
+    if (at(TokenKind::String) && peek().pos.line == first.pos.line) advance();
+    accept(TokenKind::Comma);
+    if (at(TokenKind::Semicolon) || at(TokenKind::End)) failAt(peek(), "'/' closing the elements");
+  }
+}
+
 void Parser::parseParameterData(Symbol& parameter) {
   if (!parameter.indexed()) {
     parameter.values[0] = parseSignedValue();
@@ -376,18 +533,21 @@ void Parser::parseParameterData(Symbol& parameter) {
     return;
   }
   std::vector<bool> seen(parameter.values.size(), false);
-  std::vector<int> positions(parameter.domain.size());
+  std::vector<int> positions;
+  std::vector<std::size_t> flats;
   while (!accept(TokenKind::Slash)) {
     const Token& first = peek();
-    parseElement(parameter, parameter.domain.size(), 0, positions, seen);
-    std::size_t position = flatPosition(parameter, positions);
-    if (seen[position]) {
-      fail(first.pos, "duplicate entry '" +
-                          elementLabels(parameter, position, program_.symbols.labels()) +
-                          "' for '" + parameter.name + "'");
+    parseEntry(parameter, seen, positions, flats);
+    double value = parseSignedValue();
+    for (std::size_t position : flats) {
+      if (seen[position]) {
+        fail(first.pos, "duplicate entry '" +
+                            elementLabels(parameter, position, program_.symbols.labels()) +
+                            "' for '" + parameter.name + "'");
+      }
+      seen[position] = true;
+      parameter.values[position] = value;
     }
-    seen[position] = true;
-    parameter.values[position] = parseSignedValue();
     accept(TokenKind::Comma);
     if (at(TokenKind::Semicolon) || at(TokenKind::End)) failAt(peek(), "'/' closing the data");
   }
@@ -443,8 +603,11 @@ void Parser::declareTable() {
     }
   };
   readHeadings();
-  while (!at(TokenKind::Semicolon)) {
-    if (at(TokenKind::End)) failAt(peek(), "';' closing the table");
+  // The rows end at ";", at the end of the file or at a declaration's keyword that begins a line.
+  auto atNextDeclaration = [&] {
+    return atDeclarationWord() && (i_ == 0 || tokens_[i_ - 1].pos.line != peek().pos.line);
+  };
+  while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && !atNextDeclaration()) {
     if (at(TokenKind::Plus) && peek(1).pos.line != peek().pos.line) {
       failAt(peek(1), "column headings after '+'");
     }

@@ -210,6 +210,11 @@ std::unique_ptr<Expr> Parser::parsePrimary() {
     e->number = t.lower == "pi" ? 3.14159265358979323846 : kInf;
     return e;
   }
+  if (t.lower == "yes" || t.lower == "no") {
+    auto e = makeExpr(ExprKind::Number, t.pos);
+    e->number = t.lower == "yes" ? 1 : 0;
+    return e;
+  }
   if (at(TokenKind::LParen)) {
     if (t.lower == "sum" || t.lower == "prod" || t.lower == "smin" || t.lower == "smax") {
       return parseReduce(t);

@@ -180,6 +180,7 @@ class Preprocessor {
     out_.text += line;
     out_.text += '\n';
     out_.origins.push_back({file, n});
+    out_.dotL.push_back(dotL_ ? 1 : 0);
   }
 
   int currentLine() const { return static_cast<int>(out_.origins.size()); }
@@ -438,6 +439,10 @@ class Preprocessor {
       eolCom_ = marker;
       return;
     }
+    if (word == "ondotl" || word == "offdotl") {
+      dotL_ = word == "ondotl";
+      return;
+    }
     if (word == "oneolcom") {
       if (eolCom_.empty()) eolCom_ = "!!";
       return;
@@ -502,6 +507,7 @@ class Preprocessor {
   Preprocessed& out_;
   std::map<std::string, std::string> names_;
   std::string eolCom_;
+  bool dotL_ = false;
   bool exit_ = false;
   bool exitFile_ = false;
   int firstLineOf_ = 0;

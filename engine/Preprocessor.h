@@ -25,6 +25,9 @@ struct Preprocessed {
   std::string text;
   std::vector<LineOrigin> origins;  // one per output line
   std::vector<Diagnostic> errors;   // positions are output lines
+  // One per output line: whether $onDotL is in force there (a variable named without an
+  // attribute outside equations means its level).
+  std::vector<char> dotL;
 };
 
 // `fileName` names the top file; includes are read relative to its folder.

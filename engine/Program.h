@@ -27,6 +27,11 @@ struct Program {
   std::vector<std::unique_ptr<Stmt>> statements;
   std::vector<Diagnostic> errors;  // compilation errors, in source order
   bool usesRandom = false;         // uniform() or normal() appear
+  std::vector<char> dotL;          // by source line (from 1 at [0]): $onDotL in force
+  bool dotLAt(int line) const {
+    return line >= 1 && static_cast<std::size_t>(line) <= dotL.size() &&
+           dotL[static_cast<std::size_t>(line) - 1] != 0;
+  }
 };
 
 // What a solve does with a model type: "" for nlp, how the type was relaxed or taken as an

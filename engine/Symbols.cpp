@@ -100,6 +100,21 @@ std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTab
   return out;
 }
 
+std::vector<Symbol*> setDomain(const Symbol& set) {
+  const Symbol& s = *set.root();
+  if (s.domain.size() > 1) return s.domain;
+  if (s.parent) return {s.parent};
+  return {};
+}
+
+std::size_t cardinality(const Symbol& set) {
+  const Symbol& s = *set.root();
+  if (s.domain.size() < 2) return s.elements.size();
+  std::size_t n = 0;
+  for (double flag : s.values) n += flag != 0 ? 1 : 0;
+  return n;
+}
+
 bool fitsDomain(const Symbol& set, const Symbol& domain) {
   if (domain.universe) return true;
   for (const Symbol* s = set.root(); s; s = s->parent ? s->parent->root() : nullptr) {

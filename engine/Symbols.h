@@ -79,11 +79,15 @@ struct Symbol {
   Symbol* parent = nullptr;   // a subset "Set j(i)": the set its elements come from
   // The labels one symbol's data gave for a domain written '*' (a set of that symbol's own).
   bool universe = false;
+  // A subset that statements assign to: its elements change as the program runs, so no symbol
+  // may be declared over it.
+  bool dynamic = false;
   // The sets a parameter, variable or equation is indexed over (roots, not aliases); its
   // values are stored flat, the last index running fastest.
   std::vector<Symbol*> domain;
 
-  // Set
+  // Set. A set over two or more sets (a set of tuples) keeps its members as flags in `values`
+  // over its `domain`, as a parameter keeps its values; a one-dimensional set keeps `elements`.
   std::vector<int> elements;
   std::unordered_map<int, int> positions;  // label id -> position
   // Parameter (one value for a scalar)
@@ -136,6 +140,13 @@ std::string elementLabels(const Symbol& symbol, std::size_t flat, const LabelTab
 
 // The flat position of the element with these positions in each domain set.
 std::size_t flatPosition(const Symbol& symbol, const std::vector<int>& positions);
+
+// The domain a set's members are checked against when the set is read as a value: the sets of
+// a set of tuples, the parent of a subset, nothing for a plain set.
+std::vector<Symbol*> setDomain(const Symbol& set);
+
+// How many members a set has (a set of tuples: its flags that are set).
+std::size_t cardinality(const Symbol& set);
 
 // Whether a set's elements all belong to `domain`: the set itself, one of its subsets, or any
 // set where the domain is a '*'.

@@ -157,6 +157,62 @@ const ConstructCase kConstructs[] = {
      "put v:0:0 ' ' sum(i, p(i)):0:0 ' ' (w('y') + w('zz')):0:0 ' ' sum(i, t(i,'hi')):0:0 /;",
      "6 64 3 12\n"},
     {"HarmlessDirectives", "$onEmpty\n$offListing\n$title A title\nSet e / /;\n$exit\nv = 1;", ""},
+    {"SolveDirectionAsPublishedModelsSpellIt",
+     "Variable x, z, y;\nEquation e, f;\ne.. z =e= sqr(x - 2) + 1;\nf.. y =e= -sqr(x - 3);\n"
+     "Model m / e /, n / f /;\nsolve m using nlp minimaze z;\nput z.l:0:2;\n"
+     "solve m minimazing z using nlp;\nput ' ' z.l:0:2;\nsolve n using nlp maximazing y;\n"
+     "put ' ' x.l:0:2;\nsolve m using nlp min z;\nput ' ' x.l:0:2 /;",
+     "1.00 1.00 3.00 2.00\n"},
+    {"StatementsEndAtADeclarationOrTheEndOfTheFile",
+     "Scalar a / 1 /\nParameter p(j)\nTable t(j,j)\n    1  2\n1   3  4\nScalar b / 2 /;\n"
+     "v = a + b\nScalar c / 5 /;\nv = v + c + sum(j, t(j,'2'));\nput v:0:0 /",
+     "12\n"},
+    {"SetDeclaredAgainWithItsElements",
+     "Set i;\nSet i / a, b /;\nSet s(i);\nSet s(i) / b /;\nput card(i):0:0 ' ' card(s):0:0 /;",
+     "2 1\n"},
+    {"SetsReadAsConditions",
+     "Set i / a, b, c, d /, s(i) / b, d /;\nParameter p(i);\np(i)$s(i) = ord(i);\n"
+     "v = sum(i$(not s(i)), 10*ord(i)) + sum(i$s(i+1), 100) + s('b') + s('c') + "
+     "sum(s(i), 1000);\nput v:0:0 ' ' sum(i, p(i)):0:0 /;",
+     "2241 6\n"},
+    {"SetsOfTuples",
+     "Set i / a, b /, k / x, y, z /;\nSet arc(i,k) / a.x, b.z 'text' /, extra(i,k), both(i,k);\n"
+     "extra(i,k) = yes$(ord(i) = 1 and ord(k) > 1);\nboth(i,k) = arc(i,k) + extra(i,k);\n"
+     "extra('a','z') = no;\nloop(both(i,k), put i.tl:0 '.' k.tl:0 ' ';);\n"
+     "v = card(both) + 10*card(extra) + 100*sum(both(i,k), ord(k));\nput v:0:0 /;",
+     "a.x a.y a.z b.z 914\n"},
+    {"GroupedLabelsInDataLists",
+     "Set i / a, b, c /, k / x, y /;\nSet arc(i,k) / a.(x,y), (b,c).y /;\n"
+     "Parameter p(i,k) / (a,c).x 2, b.(x,y) 5 /;\nloop(arc(i,k), put i.tl:0 k.tl:0 ' ';);\n"
+     "put sum((i,k), p(i,k)):0:0 /;",
+     "ax ay by cy 14\n"},
+    {"LabelledDataWithoutADomain",
+     "Parameter c / x 2, y 3 /, d / a.p 1 /, s / 4 /, n / -1 /;\nSet i / x, y, z /;\n"
+     "put sum(i, c(i)):0:0 ' ' s:0:0 ' ' n:0:0 ' ' d('a','p'):0:0 /;",
+     "5 4 -1 1\n"},
+    {"EquationOverTheMembersOfASetOfTuples",
+     "Set i / a, b /, k / x, y /;\nSet arc(i,k) / a.x, b.y /;\nPositive Variable w(i,k);\n"
+     "Variable z;\nEquation need(i,k), cost;\nneed(arc(i,k)).. w(i,k) =g= ord(i);\n"
+     "cost.. z =e= sum((i,k), w(i,k));\nModel m / all /;\nsolve m using lp minimizing z;\n"
+     "put z.l:0:2 /;",
+     "3.00\n"},
+    {"DotLMakesVariablesTheirLevels",
+     "Variable x;\nx.l = 3;\n$onDotL\nv = x * 2;\nx = v + 1;\n$offDotL\nput v:0:0 ' ' x.l:0:0 /;",
+     "6 7\n"},
+    {"DynamicSubsets",
+     "Set i / a, b, c, d, e /;\nSet s(i), t(i) / b /;\nParameter p(i);\np(i) = ord(i);\n"
+     "s(i)$(p(i) > 2) = yes;\ns('a') = yes;\nt(i) = s(i) and not sameas(i, 'd');\n"
+     "s(i)$(ord(i) = 4) = no;\nloop(s, put s.tl:0 ' ';);\n"
+     "put card(s):0:0 ' ' card(t):0:0 ' ' sum(t, p(t)):0:0 /;\n"
+     "loop(i, s(i) = yes$(ord(i) < 3););\nloop(s, put s.tl:0;);\nput /;",
+     "a c e 3 3 9\nab\n"},
+    {"SetOfTuplesRunOverWhereItsFirstSetIsControlled",
+     "Set i / a, b /, k / x, y /;\nSet arc(i,k) / a.x, a.y, b.y /;\n"
+     "loop(i, put i.tl:0 sum(arc(i,k), ord(k)):2:0 ' '; loop(arc(i,k), put k.tl:0;); put ' ';);\n"
+     "put prod(arc(i,k), 2):2:0 /;\nParameter q(k);\n"
+     "q(k) = prod(arc(i,k), 2) + smax(arc(i,k), ord(i)) + smin(arc(i,k), 10 * ord(i));\n"
+     "put q('x'):0:0 ' ' q('y'):0:0 /;",
+     "a 3 xy b 2 y  8\n13 16\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConstructTest, testing::ValuesIn(kConstructs),
@@ -180,6 +236,31 @@ TEST(Constructs, DisplayWritesToTheListing) {
   EXPECT_NE(result.listing.find("---- 6 PARAMETER p\n    a 1.5\n"), std::string::npos);
   EXPECT_NE(result.listing.find("---- 6 SET j = a b\n"), std::string::npos);
   EXPECT_NE(result.listing.find("---- VAR x"), std::string::npos);
+}
+
+TEST(Constructs, SetsOfTuplesDisplayTheirMembers) {
+  EngineResult result =
+      runText("Set i / a, b /, k / x, y /;\nSet arc(i,k) / b.y, a.x /;\ndisplay arc;\n");
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_NE(result.listing.find("---- 3 SET arc\n    a.x\n    b.y\n"), std::string::npos)
+      << result.listing;
+}
+
+TEST(Constructs, ListingColumnsStayAlignedUnderLongNames) {
+  EngineResult result = runText(
+      "Set i / a_long_label_one /, k / another_long_label /;\nVariable x(i,k);\n"
+      "x.l(i,k) = 1;\ndisplay x;\n");
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  auto lineWith = [&](const std::string& text) {
+    std::size_t at = result.listing.find(text);
+    EXPECT_NE(at, std::string::npos) << text << "\n" << result.listing;
+    if (at == std::string::npos) return std::string();
+    std::size_t start = result.listing.rfind('\n', at) + 1;
+    return result.listing.substr(start, result.listing.find('\n', at) - start);
+  };
+  // The row ends with the MARGINAL column, as the heading does.
+  EXPECT_EQ(lineWith("---- VAR x('a_long_label_one','another_long_label')").size(),
+            lineWith("MARGINAL").size());
 }
 
 TEST(Constructs, ByteOrderMarkIsSkipped) {

@@ -72,6 +72,7 @@ const CorpusCase kCorpus[] = {
     {"trnsport.gms", false, 153.675, 0, ""},
     {"chem.gms", false, -47.761, 0, ""},
     {"danwood_table.gms", false, 4.3173084083e-03, 0, ""},
+    {"network.gms", false, 30, 0, ""},
     {"export_results.gms", true, 0, 7, "'execute_unload' is not supported by this engine"},
     {"gdx_data.gms", true, 0, 4, "dollar control option '$gdxin' is not supported by this engine"},
     {"free_row.gms", true, 0, 5, "equation type '=n=' is not supported by this engine"},

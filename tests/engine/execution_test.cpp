@@ -59,9 +59,9 @@ TEST(PutUtility, WritesOneLineOfTheLog) {
   EXPECT_TRUE(result.putFiles.empty());
 }
 
-// Past the page width an item starts a new line of the log, as it does in a put file: a fit
-// whose starts all failed logs its objective of 1E300 with all of its 301 digits.
-TEST(PutUtility, LinePastThePageWidthGoesOnInTheNextLine) {
+// A fit whose starts all failed logs its objective of 1E300 with all of its 301 digits: the
+// line stays whole (it once broke into a stream that does not exist, and crashed).
+TEST(PutUtility, TheLargestObjectiveStaysOnItsLine) {
   EngineOptions options;
   options.writeFiles = false;
   std::ostringstream log;
@@ -71,15 +71,28 @@ TEST(PutUtility, LinePastThePageWidthGoesOnInTheNextLine) {
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
   std::istringstream lines(log.str());
   std::string line;
-  while (std::getline(lines, line) && line != "best objective ") {
+  while (std::getline(lines, line) && line.rfind("best objective ", 0) != 0) {
   }
-  ASSERT_EQ(line, "best objective ") << log.str();
-  ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line.size(), 301u + 3) << line;  // the digits and ".00", wider than the page
-  EXPECT_EQ(line.substr(0, 12), "100000000000");
-  EXPECT_EQ(line.substr(line.size() - 3), ".00");
-  ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, " of 1");
+  ASSERT_EQ(line.size(), 15u + 301 + 3 + 5) << log.str();  // the digits and ".00", then " of 1"
+  EXPECT_EQ(line.substr(15, 12), "100000000000");
+  EXPECT_EQ(line.substr(line.size() - 8), ".00 of 1");
+}
+
+// Past the page width (255) a put file's line breaks; the log line of put_utility has no file
+// and stays whole (it once broke into a stream that does not exist).
+TEST(PutUtility, LongLinesStayWhole) {
+  EngineOptions options;
+  options.writeFiles = false;
+  std::ostringstream log;
+  const std::string text(250, 'x');
+  const EngineResult result =
+      runModelText("test.gms",
+                   "put_utility 'log' / 'value ' '" + text +
+                       "';\nFile o / 'o.txt' /;\nput o 'value ' '" + text + "' /;\n",
+                   options, log);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_NE(log.str().find("\nvalue " + text + "\n"), std::string::npos) << log.str();
+  EXPECT_EQ(putText(result, "o.txt"), "value \n" + text + "\n");
 }
 
 TEST(Solve, LevelsOutsideTheBoundsAreProjected) {

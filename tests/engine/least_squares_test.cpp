@@ -290,6 +290,20 @@ TEST(HonestStatus, IpoptRunningOffIsNotReportedOptimal) {
   }
 }
 
+// Loans of millions from a start of 0: the balance row holds each level where it is, so the
+// optimum is one, not a run-off.
+TEST(HonestStatus, LargeLevelsThatAConstraintHoldsAreNoRunOff) {
+  EngineResult result = runText(
+      "Set k / b1 * b3 /;\nParameter r(k) / b1 0.05, b2 0.06, b3 0.07 /;\n"
+      "Positive Variable b(k);\nVariable z;\nEquation need, cap(k), cost;\n"
+      "need.. sum(k, b(k)) =e= 4.5e6;\ncap(k).. b(k) =l= 3e6;\n"
+      "cost.. z =e= sum(k, r(k) * b(k));\nModel m / all /;\nsolve m using lp minimizing z;\n");
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  const SolveSummary& s = result.solves[0];
+  EXPECT_EQ(s.modelStatus, 1) << s.message;  // Optimal: a linear program
+  EXPECT_NEAR(s.objective, 0.05 * 3e6 + 0.06 * 1.5e6, 1e-3);
+}
+
 // 1/x has its infimum 0 only as x grows without bound: the method must not call where it
 // stops an optimum.
 TEST(HonestStatus, ResidualThatOnlyVanishesAtInfinityIsNoOptimum) {

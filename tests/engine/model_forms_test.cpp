@@ -85,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelFormTest, testing::ValuesIn(kForms),
 
 // Variables and equations over two sets: their levels and marginals per element, in put files
 // and the listing.
+// A linear program's local optimum is its optimum: declared lp or rmip, it ends Optimal as an
+// LP solver says; declared nlp, or with a nonlinear term, Locally Optimal.
+TEST(ModelForms, LinearProgramsEndOptimal) {
+  struct StatusCase {
+    const char* type;
+    const char* objective;
+    int status;
+  };
+  const StatusCase cases[] = {{"lp", "3*x + 2*y", 1},
+                              {"rmip", "3*x + 2*y", 1},
+                              {"nlp", "3*x + 2*y", 2},
+                              {"lp", "3*x + 2*y - sqr(x - 2)", 2}};
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ": " + c.objective);
+    EngineResult result = runText(std::string("Positive Variables x, y;\nVariable z;\n") +
+                                  "Equations obj, c1, c2;\nobj.. z =e= " + c.objective +
+                                  ";\nc1.. x + y =l= 4;\nc2.. x + 3*y =l= 6;\n"
+                                  "Model m / all /;\nsolve m using " +
+                                  c.type + " maximizing z;\n");
+    ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+    ASSERT_EQ(result.solves.size(), 1u);
+    EXPECT_EQ(result.solves[0].modelStatus, c.status);
+  }
+}
+
 TEST(ModelForms, VariablesAndEquationsOverTwoSets) {
   EngineResult result = runText(
       "Set i / a, b /, j / x, y /;\nTable w(i,j)\n     x  y\n  a  1  2\n  b  3  4 ;\n"
