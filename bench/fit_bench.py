@@ -35,6 +35,7 @@ sys.path.insert(0, HERE)
 
 import generate_samples as samples  # noqa: E402
 import scipy_fit  # noqa: E402
+from timed_run import run_timed  # noqa: E402
 
 TEMPLATES = {"maxwell3": "Maxwell3.gms", "maxwell4": "Maxwell4.gms",
              "maxwell3spring": "Maxwell3Spring.gms", "kelvin3": "Maxwell3Kelvin.gms"}
@@ -95,14 +96,12 @@ ENGINE_TIMEOUT_S = 300  # a run that takes longer counts as failed, so a hang en
 def run_engine(gams, folder, repeat):
     times, solves = [], []
     for _ in range(repeat):
-        began = time.perf_counter()
-        try:
-            code = subprocess.run([gams, "MaxwellOut.gms"], cwd=folder, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, timeout=ENGINE_TIMEOUT_S).returncode
-        except subprocess.TimeoutExpired:
-            return dict(seconds=time.perf_counter() - began, objective=None, status=None,
+        run = run_timed([gams, "MaxwellOut.gms"], cwd=folder, timeout=ENGINE_TIMEOUT_S)
+        if run.timed_out:
+            return dict(seconds=run.seconds, objective=None, status=None,
                         code=-1, iterations=None, solve=None, solver=None)
-        times.append(time.perf_counter() - began)
+        code = run.returncode
+        times.append(run.seconds)
         status, objective, iterations, solve, solver = listing_summary(folder)
         if solve is not None:
             solves.append(solve)
@@ -115,9 +114,7 @@ def process_floor(gams, repeat=20):
     """The engine started and ended with nothing to do: what any run costs at least."""
     times = []
     for _ in range(repeat):
-        began = time.perf_counter()
-        subprocess.run([gams, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - began)
+        times.append(run_timed([gams, "--version"]).seconds)
     return statistics.median(times)
 
 
@@ -314,11 +311,9 @@ def large_case(gams, batch, work, rng, points):
     text = open(os.path.join(folder, "MaxwellOut.gms"), errors="replace").read()
     with open(os.path.join(folder, "NoSolve.gms"), "w") as out:
         out.write(re.sub(r"^\s*solve\b[^;]*;", "* (no solve)", text, flags=re.MULTILINE | re.I))
-    began = time.perf_counter()
-    subprocess.run([gams, "NoSolve.gms"], cwd=folder, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=ENGINE_TIMEOUT_S)
-    print("  engine run of the same model file without its solve statement: %.2f s" % (
-        time.perf_counter() - began))
+    no_solve = run_timed([gams, "NoSolve.gms"], cwd=folder, timeout=ENGINE_TIMEOUT_S)
+    print("  engine run of the same model file without its solve statement: %.2f s" %
+          no_solve.seconds)
 
 
 if __name__ == "__main__":

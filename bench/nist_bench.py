@@ -28,6 +28,8 @@ import time
 import numpy as np
 from scipy.optimize import least_squares
 
+from timed_run import run_timed
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "nist", "data")
 
@@ -265,15 +267,12 @@ def run_engine(gams, problem, start, keep):
     try:
         with open(os.path.join(folder, "nist.gms"), "w") as out:
             out.write(model_file(problem, start))
-        began = time.perf_counter()
-        try:
-            done = subprocess.run([gams, "nist.gms"], cwd=folder, capture_output=True, text=True,
-                                  errors="replace", timeout=ENGINE_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            return dict(seconds=time.perf_counter() - began, code=-1, levels=None, ssr=None,
+        done = run_timed([gams, "nist.gms"], cwd=folder, timeout=ENGINE_TIMEOUT_S, capture=True)
+        if done.timed_out:
+            return dict(seconds=done.seconds, code=-1, levels=None, ssr=None,
                         status=None, se=None,
                         note="engine error: no end after %d s" % ENGINE_TIMEOUT_S)
-        seconds = time.perf_counter() - began
+        seconds = done.seconds
         listing_path = os.path.join(folder, "nist.lst")
         listing = open(listing_path, errors="replace").read() if os.path.exists(
             listing_path) else ""
