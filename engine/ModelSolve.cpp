@@ -73,41 +73,9 @@ std::vector<const Symbol*> variablesOf(const ModelInstance& m) {
   return variables;
 }
 
-// Whether a tape is linear (or constant) in its columns.
+// Whether a tape is linear (or constant) in its columns: its Hessian has no structural entry.
 bool linearTape(const Tape& tape) {
-  if (tape.root() < 0) return true;
-  const std::vector<TapeNode>& nodes = tape.nodes();
-  std::vector<int> degree(nodes.size(), 0);  // 0 constant, 1 linear, 2 anything else
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const TapeNode& n = nodes[i];
-    int a = n.a >= 0 && n.op != TapeOp::Var ? degree[static_cast<std::size_t>(n.a)] : 0;
-    int b = n.b >= 0 && n.op != TapeOp::Var ? degree[static_cast<std::size_t>(n.b)] : 0;
-    switch (n.op) {
-      case TapeOp::Const:
-        degree[i] = 0;
-        break;
-      case TapeOp::Var:
-        degree[i] = 1;
-        break;
-      case TapeOp::Add:
-      case TapeOp::Sub:
-        degree[i] = std::max(a, b);
-        break;
-      case TapeOp::Neg:
-        degree[i] = a;
-        break;
-      case TapeOp::Mul:
-        degree[i] = a == 0 ? b : (b == 0 ? a : 2);
-        break;
-      case TapeOp::Div:
-        degree[i] = b == 0 ? a : 2;
-        break;
-      default:
-        degree[i] = a == 0 && b == 0 ? 0 : 2;
-        break;
-    }
-  }
-  return degree[static_cast<std::size_t>(tape.root())] <= 1;
+  return tape.hessianPattern().empty();
 }
 
 // A linear program's local optimum is its optimum: declared lp or rmip and linear throughout,

@@ -83,8 +83,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelFormTest, testing::ValuesIn(kForms),
                            return std::string(info.param.name);
                          });
 
-// Variables and equations over two sets: their levels and marginals per element, in put files
-// and the listing.
 // A linear program's local optimum is its optimum: declared lp or rmip, it ends Optimal as an
 // LP solver says; declared nlp, or with a nonlinear term, Locally Optimal.
 TEST(ModelForms, LinearProgramsEndOptimal) {
@@ -110,6 +108,8 @@ TEST(ModelForms, LinearProgramsEndOptimal) {
   }
 }
 
+// Variables and equations over two sets: their levels and marginals per element, in put files
+// and the listing.
 TEST(ModelForms, VariablesAndEquationsOverTwoSets) {
   EngineResult result = runText(
       "Set i / a, b /, j / x, y /;\nTable w(i,j)\n     x  y\n  a  1  2\n  b  3  4 ;\n"
