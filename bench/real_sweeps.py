@@ -25,23 +25,7 @@ sys.path.insert(0, HERE)
 
 import fit_bench  # noqa: E402
 from fit_bench import samples  # noqa: E402
-
-
-def read_sweep(path):
-    """The three blocks of a data file (separated by empty lines): f, S, D."""
-    blocks, current = [], []
-    for line in open(path, errors="replace"):
-        text = line.strip()
-        if text:
-            current.append(float(text))
-        elif current:
-            blocks.append(current)
-            current = []
-    if current:
-        blocks.append(current)
-    if len(blocks) != 3 or len({len(b) for b in blocks}) != 1:
-        raise ValueError("%s: expected three blocks of equal length" % path)
-    return blocks
+from scipy_fit import read_sweep  # noqa: E402
 
 
 # Starts per sweep and variant: the one from the data, then with the relaxation times and the

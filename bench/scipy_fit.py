@@ -46,31 +46,67 @@ def normalised_model(variant, x, wn):
     return _maxwell(x[:half], x[half:], wn)
 
 
-def fit(variant, names, f, stiffness, damping, start, lower, upper):
-    """Fits from start within the bounds (dicts by coefficient name).
+def parse_sweep(text, name="data"):
+    """The three blocks of a data file's text (separated by empty lines): f, S, D."""
+    blocks, current = [], []
+    for line in text.splitlines():
+        line = line.strip()
+        if line:
+            current.append(float(line))
+        elif current:
+            blocks.append(current)
+            current = []
+    if current:
+        blocks.append(current)
+    if len(blocks) != 3 or len({len(b) for b in blocks}) != 1:
+        raise ValueError("%s: expected three blocks of equal length" % name)
+    return blocks
 
-    Returns (coefficients by name, objective = sum of squared relative errors, seconds spent
-    in least_squares alone, residual evaluations)."""
+
+def read_sweep(path):
+    with open(path, errors="replace") as data:
+        return parse_sweep(data.read(), path)
+
+
+def normalisation(names, f, stiffness, damping):
+    """(wn, sn, dn, scale) of the templates: w times ks / cs, the measured values divided by
+    cs and ks, and each coefficient's divisor (cs for a spring, ks for a damper)."""
     f = np.asarray(f, dtype=float)
     stiffness = np.asarray(stiffness, dtype=float)
     damping = np.asarray(damping, dtype=float)
     cs = np.max(np.abs(stiffness))
     ks = np.max(np.abs(damping))
-    wn = 2 * np.pi * f * ks / cs
-    sn = stiffness / cs
-    dn = damping / ks
     scale = np.array([cs if n.startswith("c") else ks for n in names])
+    return 2 * np.pi * f * ks / cs, stiffness / cs, damping / ks, scale
 
+
+def normalised_bounds(names, lower, upper, scale):
+    """Bounds (dicts by name) divided by the coefficients' divisors; 1E19 or more: none."""
     def bound(value, infinite):
         return infinite if abs(value) >= NO_BOUND else value
 
     lb = np.array([bound(lower[n], -np.inf) for n in names]) / scale
     ub = np.array([bound(upper[n], np.inf) for n in names]) / scale
-    x0 = np.clip(np.array([start[n] for n in names]) / scale, lb, ub)
+    return lb, ub
 
+
+def residual_function(variant, wn, sn, dn):
+    """The relative errors of stiffness and damping at normalised coefficients x."""
     def residuals(x):
         s, d = normalised_model(variant, x, wn)
         return np.concatenate([s / sn - 1.0, d / dn - 1.0])
+    return residuals
+
+
+def fit(variant, names, f, stiffness, damping, start, lower, upper):
+    """Fits from start within the bounds (dicts by coefficient name).
+
+    Returns (coefficients by name, objective = sum of squared relative errors, seconds spent
+    in least_squares alone, residual evaluations)."""
+    wn, sn, dn, scale = normalisation(names, f, stiffness, damping)
+    lb, ub = normalised_bounds(names, lower, upper, scale)
+    x0 = np.clip(np.array([start[n] for n in names]) / scale, lb, ub)
+    residuals = residual_function(variant, wn, sn, dn)
 
     began = time.perf_counter()
     result = least_squares(residuals, x0, bounds=(lb, ub), method="trf")
