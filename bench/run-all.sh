@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a build folder: bench/run-all.sh BUILD_DIR [fit_bench options]
 # NIST StRD table, the fit bench (generated sweeps, then one large case), the real sweeps, the
-# large inputs of the build and the results reader.
+# default fit as a user runs it, the large inputs of the build and the results reader.
 set -euo pipefail
 build=${1:?usage: bench/run-all.sh BUILD_DIR [fit_bench.py options: --seed N --sizes --seeds ...]}
 shift
@@ -18,6 +18,11 @@ echo "== Fits: built-in engine against SciPy least_squares, generated sweeps"
 echo
 echo "== Real sweeps: built-in engine against SciPy least_squares"
 "$python" "$here/real_sweeps.py" "$build" || status=1
+echo
+echo "== The default fit: the window's defaults and the templates' starts, best-known optimum, log and whole run"
+# DEFAULT_FIT_OPTIONS, e.g. "--sizes 300,3000 --cases real": a shorter run of this part.
+# shellcheck disable=SC2086
+"$python" "$here/default_fit.py" "$build" ${DEFAULT_FIT_OPTIONS:-} || status=1
 if [ -x "$build/bin/large_inputs" ]; then
   echo
   echo "== Large inputs: the build and the results reader"
