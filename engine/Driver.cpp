@@ -30,6 +30,13 @@ std::string elapsed(std::chrono::steady_clock::time_point start) {
   return buffer;
 }
 
+// Where a file the run wrote stands, so the user finds it from any folder.
+std::string absolute(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
+
 }  // namespace
 
 std::string listingNameFor(const std::string& modelPath) {
@@ -89,15 +96,22 @@ EngineResult runModelText(const std::string& fileName, std::string_view text,
     for (const auto& symbol : program->symbols.all()) {
       if (symbol->kind == SymbolKind::File && symbol->file && symbol->file->opened) {
         result.putFiles.emplace_back(symbol->file->path, symbol->file->memory);
+        if (options.writeFiles) {
+          log << "--- Putfile " << symbol->name << " " << absolute(symbol->file->path) << "\n";
+        }
       }
     }
   }
-  log << "--- Job " << fileName << " stop, elapsed " << elapsed(start) << "\n";
   result.listing = listing.text();
   if (options.writeFiles) {
     std::string path = options.listingPath.empty() ? listingNameFor(fileName) : options.listingPath;
-    if (!listing.write(path)) log << "*** Could not write the listing file '" << path << "'\n";
+    if (listing.write(path)) {
+      log << "--- Listing " << absolute(path) << " (each solve's log and summary)\n";
+    } else {
+      log << "*** Could not write the listing file '" << path << "'\n";
+    }
   }
+  log << "--- Job " << fileName << " stop, elapsed " << elapsed(start) << "\n";
   log.flush();
   return result;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "engine/ModelSolve.h"
 #include "engine/PutFile.h"
@@ -374,30 +375,57 @@ void Executor::option(const Stmt& stmt) {
     if (o.key == "iterlim") iterationLimit_ = o.number;
     if (o.key == "reslim") timeLimit_ = o.number;
     if (o.key == "seed") env_.random.seed(static_cast<std::uint64_t>(std::fabs(o.number)));
+    if (o.key == "solprint") {
+      solutionPrint_ = o.value == "off"      ? SolutionPrint::Off
+                       : o.value == "silent" ? SolutionPrint::Silent
+                                             : SolutionPrint::On;
+    }
   }
 }
 
+// The console hears of a solve only what a person needs while it runs: the first time a model
+// is solved (or its method changes), what solves it and why; and any solve that does not end at
+// an optimum, with its status and the reason. Everything else goes to the listing.
 void Executor::solve(const Stmt& stmt) {
   Symbol& model = *stmt.symbol;
   const std::string type = upper(stmt.modelType);
-  log_ << "--- " << where(stmt) << " Generating " << type << " model " << model.name << "\n";
+  std::ostringstream detail;
+  detail << "--- " << where(stmt) << " Generating " << type << " model " << model.name << "\n";
+  ModelHistory& history = histories_[&model];
   if (std::string note = modelTypeNote(stmt.modelType); !note.empty()) {
-    log_ << "--- Model type " << type << " " << note << "\n";
-    listing_.line("Model type " + type + " " + note + ".");
+    if (history.solves == 0) log_ << "--- Model type " << type << " " << note << "\n";
+    detail << "Model type " << type << " " << note << ".\n";
   }
   SolverLimits limits;
   limits.iterationLimit =
       std::min({iterationLimit_, model.model.iterationLimit, options_.maxIterations});
   limits.timeLimit = std::min(timeLimit_, model.model.timeLimit);
   limits.printLog = options_.printSolverLog;
-  ModelSolveOutcome outcome = solveModel(stmt, env_, requestedSolver_, limits, log_, where(stmt));
-  listing_.line(outcome.solverLine);
+  KnownOptimum known{history.bestObjective};
+  ModelSolveOutcome outcome =
+      solveModel(stmt, env_, requestedSolver_, limits, known, detail, where(stmt));
+  if (outcome.methodLine != history.methodLine) {
+    log_ << "--- " << where(stmt) << " " << model.name << ": " << outcome.methodLine << "\n";
+    history.methodLine = outcome.methodLine;
+  }
   SolveSummary& summary = outcome.summary;
   summary.modelName = model.name;
   summary.objectiveName = stmt.objective->name;
   summary.maximize = stmt.maximize;
   summary.requestedSolver = requestedSolver_;
   summary.line = stmt.pos.line;
+  const bool optimum =
+      summary.solutionReturned && (summary.modelStatus == 1 || summary.modelStatus == 2);
+  if (!optimum) {
+    log_ << "--- " << where(stmt) << " " << model.name << ": model status " << summary.modelStatus
+         << " " << modelStatusText(summary.modelStatus);
+    if (!summary.message.empty()) log_ << ": " << summary.message;
+    log_ << "\n";
+  }
+  ++history.solves;
+  if (optimum && !summary.maximize && summary.objective < history.bestObjective) {
+    history.bestObjective = summary.objective;
+  }
 
   ModelAttributes& attrs = model.model;
   attrs.modelStatus = summary.modelStatus;
@@ -408,11 +436,10 @@ void Executor::solve(const Stmt& stmt) {
   attrs.columns = static_cast<double>(outcome.generatedColumns);
   if (summary.solutionReturned) attrs.objectiveValue = summary.objective;
 
-  log_ << "\n";
-  for (const std::string& line : solveSummaryLines(summary)) log_ << line << "\n";
-  log_ << "\n";
-  listing_.solveSummary(summary);
-  listing_.variables(program_.symbols, outcome.variables);
+  listing_.block(detail.str());
+  listing_.line(outcome.solverLine);
+  if (solutionPrint_ != SolutionPrint::Silent) listing_.solveSummary(summary);
+  if (solutionPrint_ == SolutionPrint::On) listing_.variables(program_.symbols, outcome.variables);
   solves_.push_back(summary);
 }
 

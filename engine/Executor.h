@@ -2,6 +2,7 @@
 // Runs a compiled program's statements in order: assignments, loops, aborts, displays, options,
 // solves and put statements. Execution errors throw ExecError with the loop elements added.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,7 +20,7 @@ class SetExpression;
 
 struct RunOptions {
   bool writeFiles = true;      // put files on disk; otherwise kept in memory
-  bool printSolverLog = true;  // Ipopt's iteration log on standard output
+  bool printSolverLog = true;  // each solve's iteration log, into the listing
   double maxIterations = 3000;
 };
 
@@ -72,6 +73,18 @@ class Executor {
   bool subsetChanged_ = false;
   bool subsetUnordered_ = false;
   std::string requestedSolver_;
+  // What the solves of each model have left for the next one: the method line the console last
+  // showed, and the best objective reached at a verified optimum (later solves stalling above
+  // it are cut short).
+  struct ModelHistory {
+    int solves = 0;
+    std::string methodLine;
+    double bestObjective = std::numeric_limits<double>::infinity();
+  };
+  std::unordered_map<const Symbol*, ModelHistory> histories_;
+  // option solprint: the solution listing after each solve, only its summary, or nothing.
+  enum class SolutionPrint { On, Off, Silent };
+  SolutionPrint solutionPrint_ = SolutionPrint::On;
   double iterationLimit_ = 2e9;
   double timeLimit_ = 1000;
   std::vector<SolveSummary> solves_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/Evaluator.h"
 #include "engine/LeastSquares.h"
@@ -17,8 +18,10 @@ using Eigen::VectorXd;
 // A point is stationary when no column of the Jacobian of a variable inside its bounds (or
 // pushed away from its active bound) has a cosine with the residual vector above this.
 constexpr double kStationaryCosine = 1e-4;
-// Variables within this relative distance of a bound the gradient presses against are on it.
+// Variables within this relative distance of a bound the gradient presses against are on it;
+// within the second, they are put on it where the sum of squares does not rise.
 constexpr double kOnBound = 1e-8;
+constexpr double kNearBound = 1e-4;
 
 // The residual vector and its Jacobian over the solver's variables: the model's columns other
 // than the objective and fixed variables.
@@ -113,16 +116,64 @@ std::string formatShort(double value) {
   return buffer;
 }
 
+// Puts each variable within `tolerance` (relative) of a bound that the gradient presses it
+// against onto that bound, and marks it in `active`; with noWorse, only where the sum of squares
+// does not rise by more than rounding. Leaves the result as it was where the residuals cannot be
+// evaluated there.
+void snapOntoBounds(ResidualFunction& residuals, TrustRegionResult& result, const VectorXd& lower,
+                    const VectorXd& upper, double tolerance, bool noWorse,
+                    std::vector<int>& active) {
+  const Eigen::Index n = result.x.size();
+  VectorXd g = result.jacobian.transpose() * result.residuals;
+  std::vector<int> moved = active;
+  VectorXd snapped = result.x;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    auto& a = moved[static_cast<std::size_t>(i)];
+    if (a != 0) continue;
+    double reach = tolerance * std::max(1.0, std::fabs(result.x[i]));
+    if (std::isfinite(lower[i]) && result.x[i] - lower[i] <= reach && g[i] >= 0) {
+      a = -1;
+      snapped[i] = lower[i];
+    } else if (std::isfinite(upper[i]) && upper[i] - result.x[i] <= reach && g[i] <= 0) {
+      a = 1;
+      snapped[i] = upper[i];
+    }
+  }
+  if (snapped == result.x) return;
+  VectorXd r(result.residuals.size());
+  MatrixXd j(result.jacobian.rows(), result.jacobian.cols());
+  if (!residuals.evaluateWithJacobian(snapped.data(), r.data(), j.data()) || !r.allFinite()) {
+    return;
+  }
+  if (noWorse && r.squaredNorm() > result.residuals.squaredNorm() * (1 + 1e-12)) return;
+  result.x = snapped;
+  result.residuals = r;
+  result.jacobian = j;
+  active = moved;
+}
+
 // Residuals whose sum of squares fell this far below the start's are zero: their direction is
 // rounding noise, so no cosine of it means anything.
 constexpr double kZeroResidualRatio = 1e-20;
+// So are residuals within this many units of rounding of the terms they are made of, measured
+// by |J_ij x_j| summed over a row (the terms of a model that fits the data to the last digits,
+// as a solve started at such a fit sees them).
+constexpr double kRoundingUnits = 1e3;
+
+bool zeroResiduals(const MatrixXd& jacobian, const VectorXd& residuals, const VectorXd& x,
+                   double startObjective) {
+  const double rNorm = residuals.norm();
+  if (rNorm == 0 || rNorm * rNorm <= kZeroResidualRatio * startObjective) return true;
+  const double terms = (jacobian.cwiseAbs() * x.cwiseAbs()).norm();
+  return rNorm <= kRoundingUnits * std::numeric_limits<double>::epsilon() * terms;
+}
 
 // The largest cosine between the residual vector and the Jacobian column of a variable that is
 // free to move against its gradient: 0 at a stationary point within the bounds.
-double stationarity(const MatrixXd& jacobian, const VectorXd& residuals,
+double stationarity(const MatrixXd& jacobian, const VectorXd& residuals, const VectorXd& x,
                     const std::vector<int>& active, double startObjective) {
   double rNorm = residuals.norm();
-  if (rNorm == 0 || rNorm * rNorm <= kZeroResidualRatio * startObjective) return 0;
+  if (zeroResiduals(jacobian, residuals, x, startObjective)) return 0;
   double worst = 0;
   for (Eigen::Index i = 0; i < jacobian.cols(); ++i) {
     double g = jacobian.col(i).dot(residuals);
@@ -137,27 +188,38 @@ double stationarity(const MatrixXd& jacobian, const VectorXd& residuals,
 
 }  // namespace
 
-bool stationaryAtLevels(ModelInstance& instance, double startObjective) {
-  InstanceResiduals residuals(instance);
-  const std::vector<int>& columns = residuals.solverColumns();
-  const auto n = static_cast<Eigen::Index>(columns.size());
-  VectorXd x(n);
-  std::vector<int> active(static_cast<std::size_t>(n), 0);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    const VarValue& v =
-        residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
-    x[i] = v.level;
-    if (v.level == v.lower) active[static_cast<std::size_t>(i)] = -1;
-    if (v.level == v.upper) active[static_cast<std::size_t>(i)] = 1;
+namespace {
+
+// A solve is cut short when, at the average rate of its last kProgressWindow iterations, it
+// would need more than kCutIterations further iterations to come down to an objective an earlier
+// solve of the model reached: it is stalling above it, or crawling into the same basin.
+constexpr int kProgressWindow = 10;
+constexpr double kCutIterations = 100;
+
+class StallAboveKnown {
+ public:
+  StallAboveKnown(double known, double offset) : known_(known), offset_(offset) {}
+  bool operator()(int /*iteration*/, double cost) {
+    double objective = 2 * cost + offset_;
+    recent_.push_back(objective);
+    if (recent_.size() <= static_cast<std::size_t>(kProgressWindow)) return false;
+    double rate = (recent_.front() - objective) / kProgressWindow;
+    recent_.erase(recent_.begin());
+    double gap = objective - known_;
+    return gap > 0 && gap > kCutIterations * rate;
   }
-  VectorXd r(residuals.residuals());
-  MatrixXd j(r.size(), n);
-  if (!residuals.evaluateWithJacobian(x.data(), r.data(), j.data())) return false;
-  return stationarity(j, r, active, startObjective) <= kStationaryCosine;
-}
+
+ private:
+  double known_;
+  double offset_;
+  std::vector<double> recent_;
+};
+
+}  // namespace
 
 SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
-                               const SolverLimits& limits, std::ostream& log) {
+                               const SolverLimits& limits, const KnownOptimum& known,
+                               std::ostream& detail) {
   auto started = std::chrono::steady_clock::now();
   SolveSummary summary;
   summary.leastSquares = true;
@@ -184,14 +246,18 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
   options.iterationLimit = static_cast<int>(std::clamp(limits.iterationLimit, 0.0, 1e8));
   options.timeLimit = limits.timeLimit;
   if (limits.printLog) {
-    log << "\n  iter  evals   sum of squares    reduction    step norm   optimality\n";
-    options.progress = [&log](int iteration, int evaluations, double cost, double reduction,
-                              double step, double optimality) {
+    detail
+        << "\n  iter  evals   sum of squares    reduction    step norm   optimality  rel. offset\n";
+    options.progress = [&detail](int iteration, int evaluations, double cost, double reduction,
+                                 double step, double optimality, double offset) {
       char line[160];
-      std::snprintf(line, sizeof line, "%6d %6d   %.8E   %.3E   %.3E   %.3E\n", iteration,
-                    evaluations, 2 * cost, 2 * reduction, step, optimality);
-      log << line;
+      std::snprintf(line, sizeof line, "%6d %6d   %.8E   %.3E   %.3E   %.3E   %.3E\n", iteration,
+                    evaluations, 2 * cost, 2 * reduction, step, optimality, offset);
+      detail << line;
     };
+  }
+  if (std::isfinite(known.objective)) {
+    options.cutShort = StallAboveKnown(known.objective, instance.leastSquares->offset);
   }
   TrustRegionResult result =
       n > 0 ? solveTrustRegion(residuals, x, lower, upper, options) : TrustRegionResult{};
@@ -207,6 +273,7 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
     }
   }
   summary.iterations = result.iterations;
+  summary.cutShort = result.stop == TrustRegionStop::CutShort;
   summary.evaluations = result.evaluations;
   summary.ipoptStatus = trustRegionStopText(result.stop);
 
@@ -222,33 +289,14 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
   }
 
   // Variables that converged onto a bound the gradient presses against are reported on it.
-  VectorXd g = result.jacobian.transpose() * result.residuals;
   std::vector<int> active(static_cast<std::size_t>(n), 0);
-  VectorXd snapped = result.x;
-  for (Eigen::Index i = 0; i < n; ++i) {
-    double tolerance = kOnBound * std::max(1.0, std::fabs(result.x[i]));
-    if (std::isfinite(lower[i]) && result.x[i] - lower[i] <= tolerance && g[i] >= 0) {
-      active[static_cast<std::size_t>(i)] = -1;
-      snapped[i] = lower[i];
-    } else if (std::isfinite(upper[i]) && upper[i] - result.x[i] <= tolerance && g[i] <= 0) {
-      active[static_cast<std::size_t>(i)] = 1;
-      snapped[i] = upper[i];
-    }
-  }
-  if (snapped != result.x) {
-    VectorXd r(result.residuals.size());
-    MatrixXd j(result.jacobian.rows(), result.jacobian.cols());
-    if (residuals.evaluateWithJacobian(snapped.data(), r.data(), j.data())) {
-      result.x = snapped;
-      result.residuals = r;
-      result.jacobian = j;
-    } else {
-      std::fill(active.begin(), active.end(), 0);
-    }
-  }
+  snapOntoBounds(residuals, result, lower, upper, kOnBound, false, active);
+  // The method's iterates approach a bound only geometrically, so a variable on its way there
+  // may stop a little short: it is put on the bound where that costs nothing.
+  snapOntoBounds(residuals, result, lower, upper, kNearBound, true, active);
 
   // Levels, and marginals (the objective's gradient) on active bounds.
-  g = 2 * (result.jacobian.transpose() * result.residuals);
+  VectorXd g = 2 * (result.jacobian.transpose() * result.residuals);
   for (Eigen::Index i = 0; i < n; ++i) {
     VarValue& v = residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
     v.level = result.x[i];
@@ -271,14 +319,15 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
 
   // The status says what the point is: a stationary point within the bounds, or not.
   summary.startObjective = 2 * result.startCost;
-  double cosine = stationarity(result.jacobian, result.residuals, active, summary.startObjective);
+  double cosine =
+      stationarity(result.jacobian, result.residuals, result.x, active, summary.startObjective);
   switch (result.stop) {
     case TrustRegionStop::EvaluationLimit:
       summary.solverStatus = 2;  // Iteration Interrupt
       summary.modelStatus = 7;   // Feasible Solution
-      summary.message =
-          "the iteration limit stopped the solve before a stationary point: raise "
-          "the limit (option iterlim) or start closer to the solution";
+      summary.message = "the iteration limit of " + std::to_string(options.iterationLimit) +
+                        " stopped the solve before a stationary point: raise the limit (option "
+                        "iterlim) or start closer to the solution";
       break;
     case TrustRegionStop::TimeLimit:
       summary.solverStatus = 3;  // Resource Interrupt
@@ -290,6 +339,22 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
       if (cosine <= kStationaryCosine) {
         summary.solverStatus = 1;  // Normal Completion
         summary.modelStatus = 2;   // Locally Optimal
+      } else if (result.stop == TrustRegionStop::ObjectiveSettled) {
+        summary.solverStatus = 4;  // Terminated By Solver
+        summary.modelStatus = 7;   // Feasible Solution
+        summary.message =
+            "the sum of squares no longer changes at the precision of the data, "
+            "but the point is not stationary (cosine " +
+            formatShort(cosine) +
+            "): the data leave some coefficients undetermined, such as two "
+            "elements that merge or one that turns into a spring or a damper";
+      } else if (result.stop == TrustRegionStop::CutShort) {
+        summary.solverStatus = 4;  // Terminated By Solver
+        summary.modelStatus = 7;   // Feasible Solution
+        summary.message =
+            "cut short at a point that is not stationary: it made too little "
+            "progress above the objective " +
+            formatShort(known.objective) + " that an earlier solve of the model reached";
       } else {
         summary.solverStatus = 4;
         summary.modelStatus = 7;

@@ -2,6 +2,7 @@
 // Solves a model in its least-squares form with the trust-region reflective method, and writes
 // levels, marginals, the model attributes' values and the fit statistics back, as the Ipopt
 // path does for other models.
+#include <limits>
 #include <ostream>
 
 #include "engine/ModelInstance.h"
@@ -10,12 +11,17 @@
 
 namespace tarvelin::engine {
 
-SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
-                               const SolverLimits& limits, std::ostream& log);
+// The best objective that earlier solves of the same model reached at a verified optimum: a
+// solve that makes too little progress above it is cut short, as a start of a multi-start fit
+// heading for a basin already found, or stalling, would be. Infinity where there is none (then
+// nothing is cut).
+struct KnownOptimum {
+  double objective = std::numeric_limits<double>::infinity();
+};
 
-// Whether the variables' current levels (another solver's solution) are a stationary point of
-// the sum of squares within the bounds; startObjective sets the scale below which the
-// residuals count as zero. False also where the residuals cannot be evaluated.
-bool stationaryAtLevels(ModelInstance& instance, double startObjective);
+// The iteration log goes to `detail` (the listing) when the limits ask for it.
+SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
+                               const SolverLimits& limits, const KnownOptimum& known,
+                               std::ostream& detail);
 
 }  // namespace tarvelin::engine

@@ -48,12 +48,19 @@ void Listing::line(const std::string& text) {
   text_ += '\n';
 }
 
+void Listing::block(const std::string& lines) {
+  text_ += lines;
+  if (!lines.empty() && lines.back() != '\n') text_ += '\n';
+}
+
 void Listing::source(const SourceFile& source, const std::vector<Diagnostic>& errors) {
   std::multimap<int, const Diagnostic*> byLine;
   for (const Diagnostic& d : errors) byLine.emplace(d.pos.line, &d);
   line("C o m p i l a t i o n");
   line("");
   for (int n = 1; n <= source.lineCount(); ++n) {
+    auto range = byLine.equal_range(n);
+    if (!source.listed(n) && range.first == range.second) continue;  // errors show their line
     // "%6d  " and the line, without printf: a model file may have many thousand lines.
     char digits[16];
     auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
@@ -63,7 +70,6 @@ void Listing::source(const SourceFile& source, const std::vector<Diagnostic>& er
     text_ += "  ";
     text_ += source.line(n);
     text_ += '\n';
-    auto range = byLine.equal_range(n);
     for (auto it = range.first; it != range.second; ++it) {
       line("****  " + std::string(static_cast<std::size_t>(it->second->pos.column), ' ') + "^ " +
            it->second->message);

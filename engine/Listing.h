@@ -14,6 +14,8 @@ class Listing {
   void header(const std::string& title);
   void source(const SourceFile& source, const std::vector<Diagnostic>& errors);
   void line(const std::string& text);
+  // Text of whole lines, each ending in a line feed, taken as it is.
+  void block(const std::string& lines);
   void solveSummary(const SolveSummary& summary);
   void variables(const SymbolTable& symbols, const std::vector<const Symbol*>& variables);
   const std::string& text() const { return text_; }

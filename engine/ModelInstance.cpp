@@ -225,9 +225,20 @@ bool refersTo(const Expr& e, const Symbol* symbol) {
   return false;
 }
 
-// Dense Jacobians beyond this many entries, or this many variables, go to Ipopt instead.
+// Dense Jacobians beyond this many entries, or this many variables, go to Ipopt instead: each
+// iteration of the method decomposes the dense m-by-n Jacobian. More variables are taken while
+// that work (m n^2) stays small, as for a spectrum of relaxation times fitted to a few points.
 constexpr double kMaxJacobianEntries = 5e7;
 constexpr std::size_t kMaxLeastSquaresVariables = 24;
+constexpr std::size_t kMaxSmallLeastSquaresVariables = 100;
+constexpr double kMaxSmallDecompositionWork = 2e7;
+
+bool denseMethodFits(std::size_t variables, std::size_t residuals) {
+  const auto n = static_cast<double>(variables);
+  const auto m = static_cast<double>(residuals);
+  if (variables <= kMaxLeastSquaresVariables) return n * m <= kMaxJacobianEntries;
+  return variables <= kMaxSmallLeastSquaresVariables && m * n * n <= kMaxSmallDecompositionWork;
+}
 
 // The least-squares form when the model's one equation defines z as a sum of squares ("z =e=
 // f", the sides swapped, or z alone and linear in it as model converters write "-(f) + z =E=
@@ -281,9 +292,7 @@ bool generateLeastSquares(const Stmt& solve, Env& env, ModelInstance& m) {
     m.notLeastSquares = "its objective variable has a bound that can hold";
   }
   std::size_t variables = m.columns.size();
-  if (form && (variables > kMaxLeastSquaresVariables ||
-               static_cast<double>(variables) * static_cast<double>(form->residuals) >
-                   kMaxJacobianEntries)) {
+  if (form && !denseMethodFits(variables, form->residuals)) {
     form.reset();
     m.notLeastSquares = "it has too many variables (" + std::to_string(variables) +
                         ") for the dense least-squares method";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Evaluator.h"
+#include "engine/LeastSquaresSolve.h"
 #include "engine/Nlp.h"
 #include "engine/SolveSummary.h"
 
@@ -18,11 +19,14 @@ struct ModelSolveOutcome {
   std::size_t generatedRows = 0;  // equation rows, the objective's definition included
   std::size_t generatedColumns = 0;
   std::string solverLine;                // what solved the model, for the listing
+  std::string methodLine;                // which method and why, in one line
   std::vector<const Symbol*> variables;  // the model's variables, in order of first use
 };
 
+// Everything the solve has to say beyond its outcome (generation, the method's iteration log,
+// Ipopt's output, the second opinion) goes to `detail`, which the listing takes.
 ModelSolveOutcome solveModel(const Stmt& solve, Env& env, const std::string& requestedSolver,
-                             const SolverLimits& limits, std::ostream& log,
-                             const std::string& where);
+                             const SolverLimits& limits, const KnownOptimum& known,
+                             std::ostream& detail, const std::string& where);
 
 }  // namespace tarvelin::engine

@@ -1,6 +1,7 @@
 #include "engine/Nlp.h"
 
 #include <IpIpoptApplication.hpp>
+#include <IpJournalist.hpp>
 #include <IpSolveStatistics.hpp>
 #include <IpTNLP.hpp>
 #include <algorithm>
@@ -269,7 +270,8 @@ double rowViolation(const Row& row, double g) {
 
 }  // namespace
 
-SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits) {
+SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
+                            std::ostream& detail) {
   auto start = std::chrono::steady_clock::now();
   SolveSummary summary;
   summary.projectedLevels = instance.projectedLevels;
@@ -280,7 +282,13 @@ SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits)
   summary.nonzeros = nlp->jacobianNonzeros();
 
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
-  app->Options()->SetIntegerValue("print_level", limits.printLog ? 5 : 0);
+  // Nothing on the console; the iteration table and summary go to the detail stream.
+  app->Options()->SetIntegerValue("print_level", 0);
+  if (limits.printLog) {
+    auto* journal = new Ipopt::StreamJournal("detail", Ipopt::J_ITERSUMMARY);
+    journal->SetOutputStream(&detail);
+    app->Jnlst()->AddJournal(journal);
+  }
   app->Options()->SetStringValue("sb", "yes");
   // Bounds exactly as written, so the objective belongs to a point within them.
   app->Options()->SetNumericValue("bound_relax_factor", 0.0);

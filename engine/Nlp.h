@@ -11,10 +11,12 @@ namespace tarvelin::engine {
 struct SolverLimits {
   double iterationLimit = 3000;
   double timeLimit = 1000;
-  bool printLog = true;  // Ipopt's iteration log on standard output
+  bool printLog = true;  // the solver's iteration log, into the detail stream (the listing)
 };
 
-SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits);
+// Ipopt's output goes to `detail` when the limits ask for its log.
+SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
+                            std::ostream& detail);
 
 // Maps Ipopt's return status (the ApplicationReturnStatus value) to solver and model status.
 void mapIpoptStatus(int ipoptStatus, bool feasible, int& solverStatus, int& modelStatus);

@@ -581,6 +581,7 @@ std::unique_ptr<Program> compileProgram(const SourceFile& source, CompileLimits 
   Preprocessed expanded = preprocess(source.name(), source.text());
   SourceFile text(source.name(), expanded.text);
   text.setOrigins(std::move(expanded.origins));
+  text.setListed(std::move(expanded.listed));
   auto program = std::make_unique<Program>(std::move(text), limits);
   program->dotL = std::move(expanded.dotL);
   if (!expanded.errors.empty()) {

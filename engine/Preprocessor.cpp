@@ -38,12 +38,11 @@ std::string_view trim(std::string_view text) {
 // Directives with no effect on the model: titles and listing layout.
 const std::set<std::string>& harmlessDirectives() {
   static const std::set<std::string> words = {
-      "title",      "stitle",     "onempty",    "offempty",  "offlisting", "onlisting",
-      "offsymxref", "onsymxref",  "offsymlist", "onsymlist", "offuellist", "onuellist",
-      "offuelxref", "onuelxref",  "offdigit",   "ondigit",   "offupper",   "onupper",
-      "eject",      "single",     "double",     "lines",     "hidden",     "log",
-      "offlog",     "onlog",      "offinclude", "oninclude", "ondollar",   "offdollar",
-      "show",       "offwarning", "onwarning",  "offecho",   "stars"};
+      "title",     "stitle",     "onempty",   "offempty",   "offsymxref", "onsymxref", "offsymlist",
+      "onsymlist", "offuellist", "onuellist", "offuelxref", "onuelxref",  "offdigit",  "ondigit",
+      "offupper",  "onupper",    "eject",     "single",     "double",     "lines",     "hidden",
+      "log",       "offlog",     "onlog",     "offinclude", "oninclude",  "ondollar",  "offdollar",
+      "show",      "offwarning", "onwarning", "offecho",    "stars"};
   return words;
 }
 
@@ -181,6 +180,15 @@ class Preprocessor {
     out_.text += '\n';
     out_.origins.push_back({file, n});
     out_.dotL.push_back(dotL_ ? 1 : 0);
+    out_.listed.push_back(listing_ ? 1 : 0);
+  }
+
+  // Takes back the last line emitted, `raw`.
+  void unemit(std::string_view raw) {
+    out_.text.resize(out_.text.size() - raw.size() - 1);
+    out_.origins.pop_back();
+    out_.dotL.pop_back();
+    out_.listed.pop_back();
   }
 
   int currentLine() const { return static_cast<int>(out_.origins.size()); }
@@ -376,8 +384,7 @@ class Preprocessor {
       if (rest >= line.size()) return;
       if (line[rest] == '$') {
         // Another directive: it takes this line's place.
-        out_.text.resize(out_.text.size() - raw.size() - 1);
-        out_.origins.pop_back();
+        unemit(raw);
         std::string next = line.substr(rest);
         std::string nextWord = directiveWord(next);
         if (nextWord == "ontext") {
@@ -441,6 +448,13 @@ class Preprocessor {
     }
     if (word == "ondotl" || word == "offdotl") {
       dotL_ = word == "ondotl";
+      return;
+    }
+    if (word == "onlisting" || word == "offlisting") {
+      // The directive's own line stays listed, as the place where lines start or stop being
+      // left out.
+      listing_ = word == "onlisting";
+      out_.listed.back() = 1;
       return;
     }
     if (word == "oneolcom") {
@@ -508,6 +522,7 @@ class Preprocessor {
   std::map<std::string, std::string> names_;
   std::string eolCom_;
   bool dotL_ = false;
+  bool listing_ = true;
   bool exit_ = false;
   bool exitFile_ = false;
   int firstLineOf_ = 0;

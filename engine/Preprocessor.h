@@ -5,6 +5,7 @@
 //   $if [not] set NAME | exist FILE | A == B  line-rest     ($ifi compares without case)
 //   $include FILE   (also $batInclude without arguments)    relative to the including file
 //   $eolCom XX, $onEolCom ("!!"), $offEolCom                end-of-line comments
+//   $offListing / $onListing                                the listing leaves lines out
 //   $onText ... $offText, $title, $onEmpty and other listing options (no effect)
 //   $abort text, $exit
 // Anything else that changes the model ($macro, $gdxIn, $onDotL, ...) is refused here, with
@@ -28,6 +29,9 @@ struct Preprocessed {
   // One per output line: whether $onDotL is in force there (a variable named without an
   // attribute outside equations means its level).
   std::vector<char> dotL;
+  // One per output line: whether the listing echoes it ($offListing .. $onListing hide lines,
+  // such as long data lists).
+  std::vector<char> listed;
 };
 
 // `fileName` names the top file; includes are read relative to its folder.

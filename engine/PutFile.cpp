@@ -68,6 +68,8 @@ std::string fitScientific(double value, int width, bool compact, int maxDecimals
 std::string formatPutNumber(double value, int width, int decimals, int nr, double nz) {
   if (std::isnan(value)) return rightJustify("UNDF", width);
   if (std::isinf(value)) return rightJustify(value > 0 ? "+INF" : "-INF", width);
+  // Below the file's numeric zero tolerance a number is written as zero, in every notation.
+  if (nz > 0 && std::fabs(value) < nz) value = 0;
   if (nr == 2) {
     std::string text = printfDouble('E', decimals, value);
     if (width == 0 || static_cast<int>(text.size()) <= width) {
@@ -75,7 +77,6 @@ std::string formatPutNumber(double value, int width, int decimals, int nr, doubl
     }
     return fitScientific(value, width, false, decimals);
   }
-  if (nz > 0 && std::fabs(value) < nz) value = 0;
   std::string text = dropNegativeZero(printfDouble('f', decimals, value));
   bool vanished = value != 0 && text.find_first_of("123456789") == std::string::npos;
   if (nr == 0 && vanished) {

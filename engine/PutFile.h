@@ -13,7 +13,7 @@ struct PutFile {
   double nw = 12;    // number width
   double nd = 2;     // number decimals
   double nr = 1;     // 0 F or E, 1 fixed, 2 scientific
-  double nz = 1e-5;  // magnitudes below this print as zero (fixed notation)
+  double nz = 1e-5;  // magnitudes below this print as zero
   double pw = 255;   // page width
   double lw = 12;    // label width
   double tw = 0;     // text width (0: as written)

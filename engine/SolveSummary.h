@@ -31,6 +31,7 @@ struct SolveSummary {
   std::string methodReason;
   // What the user should know about the outcome when it is not a clean optimum.
   std::string message;
+  bool cutShort = false;      // ended early: an earlier solve of the model did better
   int evaluations = 0;        // of the residuals, least-squares method
   double startObjective = 0;  // least-squares method: the sum of squares at the start
   std::shared_ptr<const FitStatistics> statistics;  // least-squares method, with a solution

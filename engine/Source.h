@@ -31,10 +31,17 @@ class SourceFile {
   // Lines brought in by $include come from other files; without origins a line is its own.
   void setOrigins(std::vector<LineOrigin> origins) { origins_ = std::move(origins); }
   LineOrigin origin(int number) const;
+  // Lines the listing leaves out ($offListing); without this every line is listed.
+  void setListed(std::vector<char> listed) { listed_ = std::move(listed); }
+  bool listed(int number) const {
+    return number < 1 || static_cast<std::size_t>(number) > listed_.size() ||
+           listed_[static_cast<std::size_t>(number) - 1] != 0;
+  }
 
  private:
   std::string name_;
   std::vector<LineOrigin> origins_;
+  std::vector<char> listed_;
   std::string text_;
   std::vector<std::size_t> lineStarts_;
 };

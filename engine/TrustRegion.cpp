@@ -301,6 +301,61 @@ std::pair<double, double> updateRadius(double delta, double actual, double predi
   return {delta, ratio};
 }
 
+// Variables within this relative distance of a bound the gradient presses them against take no
+// part in the relative offset: the bound, not the data, holds them.
+constexpr double kPressedOnBound = 1e-8;
+
+// Bates and Watts' relative offset at x: the part of the residual vector the linearised model
+// can still explain, against the part it cannot, scaled by sqrt((m - p) / p). It is the distance
+// of the Gauss-Newton solution in units of the radius of the fit's confidence region, so a
+// small value says the coefficients no longer change at the precision the data carry. qtr is
+// Q' r from a QR of the Jacobian with all columns; the QR is redone over the free columns when
+// some variable is pressed against its bound. Infinity where there are no residual degrees of
+// freedom.
+double relativeOffset(const MatrixXd& jacobian, const VectorXd& r, const VectorXd& qtr,
+                      const VectorXd& x, const VectorXd& g, const VectorXd& lower,
+                      const VectorXd& upper) {
+  const Eigen::Index m = jacobian.rows();
+  std::vector<Eigen::Index> free;
+  for (Eigen::Index i = 0; i < x.size(); ++i) {
+    double tolerance = kPressedOnBound * std::max(1.0, std::fabs(x[i]));
+    bool pressed =
+        (g[i] > 0 && x[i] - lower[i] <= tolerance) || (g[i] < 0 && upper[i] - x[i] <= tolerance);
+    if (!pressed) free.push_back(i);
+  }
+  const auto p = static_cast<Eigen::Index>(free.size());
+  if (p == 0) return 0;
+  if (m <= p) return std::numeric_limits<double>::infinity();
+  double explained = 0;
+  double unexplained = 0;
+  if (p == x.size()) {
+    explained = qtr.head(p).squaredNorm();
+    unexplained = qtr.tail(m - p).squaredNorm();
+  } else {
+    MatrixXd columns(m, p);
+    for (Eigen::Index k = 0; k < p; ++k)
+      columns.col(k) = jacobian.col(free[static_cast<std::size_t>(k)]);
+    Eigen::HouseholderQR<MatrixXd> qr(columns);
+    VectorXd q = r;
+    q.applyOnTheLeft(qr.householderQ().adjoint());
+    explained = q.head(p).squaredNorm();
+    unexplained = q.tail(m - p).squaredNorm();
+  }
+  if (unexplained == 0) return explained == 0 ? 0 : std::numeric_limits<double>::infinity();
+  return std::sqrt(explained / unexplained * static_cast<double>(m - p) / static_cast<double>(p));
+}
+
+// Whether the cost's last options.settleIterations iterations lowered it by less than the data
+// can tell apart (see TrustRegionOptions).
+bool settled(const std::vector<double>& history, Eigen::Index m, Eigen::Index n,
+             const TrustRegionOptions& options) {
+  const auto window = static_cast<std::size_t>(std::max(options.settleIterations, 1));
+  if (m <= n || history.size() <= window) return false;
+  const double variance = 2 * history.back() / static_cast<double>(m - n);
+  const double fall = 2 * (history[history.size() - 1 - window] - history.back());
+  return fall < options.settleFraction * variance;
+}
+
 bool finite(const VectorXd& v) {
   return v.allFinite();
 }
@@ -347,6 +402,7 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
 
   double alpha = 0;
   bool stopped = false;
+  std::vector<double> history{cost};  // the cost after each iteration, the start's first
   VectorXd rNew(m), xNew(n), d(n), diagH, gHat(n);
   MatrixXd jHat(m, n);
   const Eigen::Index k = std::min(m, n);
@@ -391,6 +447,12 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
     Eigen::HouseholderQR<MatrixXd> qr(jHat);
     VectorXd qtr = r;
     qtr.applyOnTheLeft(qr.householderQ().adjoint());
+    const double offset = m > n ? relativeOffset(jacobian, r, qtr, x, g, lower, upper)
+                                : std::numeric_limits<double>::infinity();
+    if (offset < options.relativeOffsetTolerance) {
+      result.stop = TrustRegionStop::PrecisionOfData;
+      break;
+    }
     const Eigen::Index rows = bounded ? k + n : k;
     MatrixXd stacked = MatrixXd::Zero(rows, n);
     stacked.topRows(k) = qr.matrixQR().topRows(k).triangularView<Eigen::Upper>();
@@ -471,7 +533,16 @@ TrustRegionResult solveTrustRegion(ResidualFunction& f, VectorXd x, const Vector
       double optimality =
           bounded ? g.cwiseProduct(v).lpNorm<Eigen::Infinity>() : g.lpNorm<Eigen::Infinity>();
       options.progress(result.iterations, result.evaluations, cost, actualReduction, stepNorm,
-                       optimality);
+                       optimality, offset);
+    }
+    history.push_back(cost);
+    if (!stopped && settled(history, m, n, options)) {
+      result.stop = TrustRegionStop::ObjectiveSettled;
+      break;
+    }
+    if (!stopped && options.cutShort && options.cutShort(result.iterations, cost)) {
+      result.stop = TrustRegionStop::CutShort;
+      break;
     }
   }
   result.x = x;
@@ -498,6 +569,12 @@ const char* trustRegionStopText(TrustRegionStop stop) {
       return "the residuals cannot be evaluated at the start";
     case TrustRegionStop::Stalled:
       return "no step reduces the sum of squares any more";
+    case TrustRegionStop::PrecisionOfData:
+      return "the coefficients no longer change at the precision of the data (relative offset)";
+    case TrustRegionStop::ObjectiveSettled:
+      return "the sum of squares no longer changes at the precision of the data";
+    case TrustRegionStop::CutShort:
+      return "cut short: too little progress above the best objective an earlier solve reached";
   }
   return "";
 }

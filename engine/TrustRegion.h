@@ -31,18 +31,34 @@ enum class TrustRegionStop {
   TimeLimit,
   StartNotEvaluable,  // the residuals cannot be evaluated at the start
   Stalled,            // no step reduces the cost, yet the step tolerance is not met
+  PrecisionOfData,    // the relative offset fell below its tolerance
+  ObjectiveSettled,   // the sum of squares no longer changes at the precision of the data
+  CutShort,           // the caller's test (options.cutShort) ended the solve
 };
 
 struct TrustRegionOptions {
   double costTolerance = 1e-12;
   double stepTolerance = 1e-12;
   double gradientTolerance = 1e-12;
+  // Bates and Watts' relative offset: the Gauss-Newton step that remains, in units of the
+  // radius of the fit's confidence region. Below this the coefficients no longer change at the
+  // precision the data carry.
+  double relativeOffsetTolerance = 1e-6;
+  // The sum of squares has settled when its last `settleIterations` iterations together lowered
+  // it by less than this fraction of the residual variance (sum of squares / (m - n)): less
+  // than the data can tell apart, whatever the coefficients still do along directions the data
+  // do not determine.
+  int settleIterations = 20;
+  double settleFraction = 1e-4;
   int iterationLimit = 3000;
   double timeLimit = 1000;  // seconds
-  // Called after each accepted iteration (for the log).
+  // Called after each accepted iteration (for the log); relativeOffset is the one at the point
+  // the iteration started from.
   std::function<void(int iteration, int evaluations, double cost, double reduction, double stepNorm,
-                     double optimality)>
+                     double optimality, double relativeOffset)>
       progress;
+  // Called after each accepted iteration with the cost (1/2 |r|^2); true ends the solve.
+  std::function<bool(int iteration, double cost)> cutShort;
 };
 
 struct TrustRegionResult {

@@ -52,9 +52,14 @@ const PathCase kPathCases[] = {
      "not a square"},
     {"ObjectiveWithUpperBound", "z.up = 100;\n", "e.. z =e= sum(i, sqr(t(i) - a - b));",
      "minimizing z", false, "bound that can hold"},
-    {"TooManyVariablesForTheDenseMethod", "Set v / 1 * 60 /;\nVariable p(v);\n",
+    {"TooManyVariablesForTheDenseMethod", "Set v / 1 * 148 /;\nVariable p(v);\n",
      "e.. z =e= sum(v, sqr(p(v) - ord(v))) + sqr(a) + sqr(b);", "minimizing z", false,
-     "too many variables (62)"},
+     "too many variables (150)"},
+    // More variables than the method's usual limit, but few residuals: the decomposition of the
+    // dense Jacobian stays small, as for a spectrum of relaxation times.
+    {"ManyVariablesFewResiduals", "Set v / 1 * 38 /;\nVariable p(v);\n",
+     "e.. z =e= sum(v, sqr(p(v) - ord(v))) + sqr(a) + sqr(b);", "minimizing z", true,
+     "sum of squares of 40 residuals"},
     {"ConverterObjectiveRow", "", "e.. -(sum(i, sqr(t(i) - a - b*t(i))) + 2) + z =e= 0;",
      "minimizing z", true, "sum of squares of 4 residuals"},
     {"ScaledObjectiveBothSides", "", "e.. 3*z - sqr(a - 1) =e= sum(i, sqr(t(i) - b)) + z;",

@@ -40,9 +40,14 @@ TEST_F(GamsProgram, NormalRunExitsZeroAndWritesListingAndPutFile) {
   EXPECT_NE(log.find("this engine has no MINOS, so the engine's trust-region least-squares method "
                      "solves the model instead"),
             std::string::npos);
-  EXPECT_NE(log.find("  iter  evals   sum of squares"), std::string::npos) << "the iteration log";
-  EXPECT_NE(log.find("**** MODEL STATUS      2 Locally Optimal"), std::string::npos);
   EXPECT_NE(log.find("*** Status: Normal completion"), std::string::npos);
+  // The console says what runs and where the results are; the detail is the listing's.
+  EXPECT_NE(log.find("--- Putfile r "), std::string::npos) << log;
+  EXPECT_NE(log.find("output2.dat\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("--- Listing "), std::string::npos) << log;
+  EXPECT_EQ(log.find("  iter  evals"), std::string::npos) << log;
+  EXPECT_EQ(log.find("**** MODEL STATUS"), std::string::npos) << log;
+  EXPECT_NE(listing.find("  iter  evals   sum of squares"), std::string::npos) << listing;
 }
 
 TEST_F(GamsProgram, ExtensionMayBeLeftOff) {
@@ -79,6 +84,50 @@ TEST_F(GamsProgram, ListingOption) {
   EXPECT_EQ(gams("model.gms o=other.lst lo=0"), 0) << output();
   EXPECT_NE(dir_.read("other.lst").find("S O L V E      S U M M A R Y"), std::string::npos);
   EXPECT_EQ(output(), "");
+}
+
+// Three solves of one model: the console names the method once, and hears of a solve again
+// only when it ends without an optimum. The listing leaves out the lines between $offListing
+// and $onListing, and with option solprint = off each solve's summary but no solution listing.
+TEST_F(GamsProgram, RepeatedSolvesKeepTheConsoleShortAndTheListingFocused) {
+  dir_.write("repeat.gms",
+             "$offListing\nSet i / 1 * 3 /;\nParameter y(i) / 1 2.5, 2 2.6, 3 2.7 /;\n"
+             "$onListing\nVariables a, z;\nEquation e;\ne.. z =e= sum(i, sqr(y(i) - exp(a)));\n"
+             "Model m / e /;\noption solprint = off;\nsolve m using nlp minimizing z;\n"
+             "a.l = 0;\nsolve m using nlp minimizing z;\n"
+             "a.l = 5;\nm.iterlim = 1;\nsolve m using nlp minimizing z;\n");
+  ASSERT_EQ(gams("repeat.gms"), 0) << output();
+  const std::string log = output();
+  const std::string method = "repeat.gms(10) m: no NLP solver named;";
+  ASSERT_NE(log.find(method), std::string::npos) << log;
+  EXPECT_EQ(log.find(method, log.find(method) + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("repeat.gms(15) m: model status 7 Feasible Solution: the iteration limit of "
+                     "1 stopped the solve"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("repeat.gms(12) m: model status"), std::string::npos) << log;
+
+  const std::string listing = dir_.read("repeat.lst");
+  EXPECT_NE(listing.find("     1  $offListing"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Parameter y(i)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("     4  $onListing"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("     5  Variables a, z;"), std::string::npos) << listing;
+  std::size_t summaries = 0;
+  for (std::size_t at = listing.find("S O L V E"); at != std::string::npos;
+       at = listing.find("S O L V E", at + 1)) {
+    ++summaries;
+  }
+  EXPECT_EQ(summaries, 3u) << listing;
+  EXPECT_EQ(listing.find("---- VAR a"), std::string::npos) << listing;
+}
+
+// An error on a line that the listing leaves out still shows that line, under which it stands.
+TEST_F(GamsProgram, AnErrorShowsItsLineWhereTheListingIsOff) {
+  dir_.write("hidden.gms", "$offListing\nScalar a;\na = b;\n$onListing\n");
+  EXPECT_EQ(gams("hidden.gms"), 2);
+  const std::string listing = dir_.read("hidden.lst");
+  EXPECT_NE(listing.find("     3  a = b;"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Scalar a;"), std::string::npos) << listing;
 }
 
 TEST_F(GamsProgram, UnsupportedOptionIsRefused) {

@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Scientific notation (.nr 2).
         NumberCase{12345678.9012345, 0, 12, 2, 1e-5, "1.234567890123E+07"},
         NumberCase{1.2, 12, 2, 2, 1e-5, "    1.20E+00"},
-        NumberCase{1.2e-7, 12, 2, 2, 1e-5, "    1.20E-07"},
+        NumberCase{1.2e-7, 12, 2, 2, 0, "    1.20E-07"},
+        // Below the numeric zero tolerance (.nz) a number is zero in every notation.
+        NumberCase{1.2e-7, 12, 2, 2, 1e-5, "    0.00E+00"},
         NumberCase{-5e300, 0, 3, 2, 1e-5, "-5.000E+300"}, NumberCase{0, 0, 3, 2, 1e-5, "0.000E+00"},
         NumberCase{123.456, 6, 2, 2, 1e-5, " 1E+02"},
         // .nr 0: a number that would show as zero is shown in E-format.
