@@ -33,6 +33,7 @@ const std::vector<BrokenCase> kCases = {
      2,
      {"@LINE", "Equaton"}},
     {"UnknownSymbol", "/Sn(j) - 1)", "/Sm(j) - 1)", 0, 0, "", "", "", 2, {"@LINE", "Sm"}},
+    {"ZeroFrequency", "", "", 1, 4, "", "", "", 3, {"first block", "j = 4"}},
     {"ZeroStiffness", "", "", 2, 7, "", "", "", 3, {"second block", "j = 7"}},
     {"ZeroDamping", "", "", 3, 1, "", "", "", 3, {"third block", "j = 1"}},
     {"LimitsReversed",

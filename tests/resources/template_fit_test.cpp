@@ -172,15 +172,22 @@ TEST_P(SampleFit, FarStartEndsWithAModelStatus) {
   for (double c : coefficients) EXPECT_TRUE(std::isfinite(c));
 }
 
-// The objectives of every solve in a listing, in order.
-std::vector<double> solveObjectives(const std::filesystem::path& listing) {
+// The objectives of every solve of the model fit in a listing, in order (the spectrum of
+// relaxation times is a model of its own).
+std::vector<double> fitObjectives(const std::filesystem::path& listing) {
   std::vector<double> objectives;
   const std::string prefix = "**** OBJECTIVE VALUE";
+  bool fit = false;
   for (const auto& line : readLines(listing)) {
-    if (line.rfind(prefix, 0) == 0) objectives.push_back(std::stod(line.substr(prefix.size())));
+    if (line.rfind("     MODEL   ", 0) == 0) fit = line.rfind("     MODEL   fit ", 0) == 0;
+    if (fit && line.rfind(prefix, 0) == 0) {
+      objectives.push_back(std::stod(line.substr(prefix.size())));
+    }
   }
   return objectives;
 }
+
+constexpr std::size_t kStarts = 8;  // the templates' scalar `starts`
 
 // The window's own default values lead the single fit into poor local optima (a spring on its
 // limit of -1E9); the further starts must find what the sample's listed start finds.
@@ -200,24 +207,25 @@ TEST_P(SampleFit, FromTheWindowsDefaultsReachesTheObjectiveOfTheListedStart) {
   EXPECT_NEAR(*summary.objective, *fromListedStart, 1e-6 * *fromListedStart);
   EXPECT_TRUE(*summary.modelStatus == 1 || *summary.modelStatus == 2) << *summary.modelStatus;
   // The log says how many starts ran and which won; the listing says it too.
-  EXPECT_NE(run.output.find("Starts: 12 ran, start "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Starts: 8 ran, start "), std::string::npos) << run.output;
   const std::string listing = readBytes("MaxwellOut.lst");
-  EXPECT_NE(listing.find("PARAMETER startsRun = 12"), std::string::npos);
+  EXPECT_NE(listing.find("PARAMETER starts = 8"), std::string::npos);
   EXPECT_NE(listing.find("PARAMETER startBest = "), std::string::npos);
   // The last solve is the winner's: the objective the run ends with is the smallest one.
-  const auto objectives = solveObjectives("MaxwellOut.lst");
-  ASSERT_GE(objectives.size(), 12u);
+  const auto objectives = fitObjectives("MaxwellOut.lst");
+  ASSERT_EQ(objectives.size(), kStarts + 1);  // every start and the winner once more
   for (double z : objectives) EXPECT_GE(z, *summary.objective * (1 - 1e-9));
 }
 
 // One start is the single fit from the typed start: one solve, the same one as the first
 // solve of a run with every start.
 TEST_P(SampleFit, OneStartIsTheSingleFitFromTheTypedStart) {
-  useTemplate(GetParam(), "/ 12 /;", "/ 1 /;");
+  useTemplate(GetParam(), "/ 8 /;", "/ 1 /;");
   useSampleData(*sample);
   const auto one = buildAndRun();
   ASSERT_EQ(one.exitCode, 0) << one.output;
-  const auto single = solveObjectives("MaxwellOut.lst");
+  EXPECT_EQ(one.output.find("Spectrum"), std::string::npos) << one.output;
+  const auto single = fitObjectives("MaxwellOut.lst");
   ASSERT_EQ(single.size(), 1u) << one.output;
   EXPECT_NE(one.output.find("Starts: 1 ran, start 1 won"), std::string::npos) << one.output;
   const auto singleResults = readLines("output2.dat");
@@ -226,8 +234,8 @@ TEST_P(SampleFit, OneStartIsTheSingleFitFromTheTypedStart) {
   useSampleData(*sample);
   const auto all = buildAndRun();
   ASSERT_EQ(all.exitCode, 0) << all.output;
-  const auto objectives = solveObjectives("MaxwellOut.lst");
-  ASSERT_GE(objectives.size(), 12u);
+  const auto objectives = fitObjectives("MaxwellOut.lst");
+  ASSERT_EQ(objectives.size(), kStarts + 1);
   EXPECT_EQ(objectives.front(), single.front());
   EXPECT_LE(objectives.back(), single.front());
   EXPECT_EQ(singleResults.size(), sample->coefficients.size());
