@@ -83,9 +83,7 @@ int runAndLoadResults(const BatchOptions& options, std::ostream& log, std::ostre
 
 // The report of the output2.dat in the current folder; with `writeFile`, also fitreport.txt
 // beside it.
-int printFitReport(const BatchOptions& options, bool writeFile, std::ostream& out,
-                   std::ostream& err) {
-  if (earlierResults(err)) return kRunFailed;
+int printFitReport(const BatchOptions& options, bool writeFile, std::ostream& out) {
   const FitReport report = fitReportFromFiles(options.settings, options.settings.variant,
                                               options.dataFile, kResultsFileName);
   if (writeFile) writeFitReportFile(report);
@@ -109,12 +107,14 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // standard error, and so does what the modelling system prints.
   std::ostream& log = options->json ? err : out;
   try {
-    if (options->report) return printFitReport(*options, false, out, err);
+    if (options->report) {
+      return earlierResults(err) ? kRunFailed : printFitReport(*options, false, out);
+    }
     const int built = buildModelFile(*options, log, err);
     if (built != kConsistent || !options->run) return built;
     const int loaded = runAndLoadResults(*options, log, err);
     if (loaded != kConsistent) return loaded;
-    return printFitReport(*options, true, out, err);
+    return printFitReport(*options, true, out);
   } catch (const std::exception& e) {
     err << errorBoxText(e.what()) << '\n';
     return kError;
