@@ -1,6 +1,6 @@
 # Front door. `make run` and `make test` each install what is missing, build, and go.
 .PHONY: all deps build-release build-asan run test stage bench fuzz format format-check lint \
-        package clean
+        package atspi-check clean
 
 all: build-release
 
@@ -17,15 +17,22 @@ build-asan: deps
 	cmake --build --preset dev-asan
 
 # The working folder the program starts in: templates, schema pictures, plotting script,
-# sample data. Files changed there are kept. The stand-ins stay beside the program.
+# sample data. Files changed there are kept. The stand-ins stay beside the program; a link to
+# the batch program lets the README's examples run there as ./tarvelin-batch.
 stage: build-release
 	build/release/bin/tarvelin --stage workdir
+	ln -sfn ../build/release/bin/tarvelin-batch workdir/tarvelin-batch
 
 run: stage
 	cd workdir && ../build/release/bin/tarvelin
 
 test: build-asan
 	ctest --preset dev-asan
+
+# What a screen reader hears from the window, read through AT-SPI on a virtual screen: a
+# person's check, run on demand (scripts/atspi-check.sh).
+atspi-check: build-release
+	scripts/atspi-check.sh build/release/bin
 
 bench: build-release
 	cmake --build --preset dev --target benchmarks

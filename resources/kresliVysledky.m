@@ -7,6 +7,8 @@
 %                7 lines = c1 c2 c3 c4 k1 k2 k3, 8 lines = c1..c4 k1..k4
 %   fitreport.txt  (optional) the fit report Tarvelin writes: where it is present and
 %                belongs to these coefficients, their 95% intervals are shown beside them
+%   MaxwellOut.gms (its age only) output2.dat older than it is left from an earlier run: the
+%                plot is drawn and says so in its title, without intervals
 % Draws stiffness and damping (measured as markers, model as a line) and, below them, the
 % relative residuals of both (model / measured - 1) on a logarithmic frequency axis. A value
 % axis is logarithmic where its positive data span more than one and a half decades. Saves
@@ -106,13 +108,29 @@ if ~isempty(coefProblem)
         coefProblem '. ' badHint]);
 end
 
+% ---- results older than the model file are left from an earlier run ----
+% A run writes output2.dat after its model file MaxwellOut.gms was written, so the results of
+% this run are never older than it; older ones are an earlier run's (this one did not finish
+% or failed). dir gives whole seconds here, so equal times count as this run's.
+earlierRun = false;
+modelInfo = dir('MaxwellOut.gms');
+coefInfo = dir(coefName);
+if numel(modelInfo) == 1 && numel(coefInfo) == 1 && coefInfo.datenum < modelInfo.datenum
+  earlierRun = true;
+  disp(['output2.dat is older than MaxwellOut.gms: these results are not this run''s. ' ...
+        'The run did not finish or failed: see MaxwellOut.lst.']);
+end
+
 % ---- fitreport.txt: the 95% intervals, where the report belongs to these coefficients ----
 % A coefficient row reads "c1  <value>  <std. error>  <rel. SE>  [<low>, <high>] <unit>", or
 % "c1  <value>  at its lower limit: no interval". A report whose values differ from
 % output2.dat is left from an earlier fit and is not used.
 reportName = 'fitreport.txt';
 intervalText = repmat({''}, 1, length(coefValues));
-reportFid = fopen(reportName, 'r');
+reportFid = -1;
+if ~earlierRun
+  reportFid = fopen(reportName, 'r');
+end
 if reportFid >= 0
   reportLine = fgetl(reportFid);
   while ischar(reportLine)
@@ -179,13 +197,28 @@ for titleIndex = 1:3:length(dampItems)
   dampTitle{end + 1} = strjoin(dampItems(titleIndex:min(titleIndex + 2, numel(dampItems))), '     ');
 end
 
-% ---- the figure: 10 x 7.5 inches at 100 dpi, a 1000 x 750 pixel picture ----
+% Results of an earlier run say so above everything else, in red.
+figureName = 'Fitted model';
+stiffColours = repmat({'k'}, 1, numel(stiffTitle));
+if earlierRun
+  figureName = 'Fitted model: NOT THIS RUN''S RESULTS';
+  stiffTitle = [{'Not this run''s results: output2.dat is older than MaxwellOut.gms (see MaxwellOut.lst)'}, ...
+                stiffTitle];
+  stiffColours = [{'r'}, stiffColours];
+end
+
+% ---- the figure: 1000 x 750 pixels, on the screen as in the picture (10 x 7.5 inches at
+% 100 dpi), so that what fits in one fits in the other ----
 fitFreq = fitData(:, 1);
 [fitFreq, fitOrder] = sort(fitFreq);
 fitData = fitData(fitOrder, :);
 % The measured range with a small margin, not the whole decades around it.
 plotRange = [fitFreq(1) / 1.15, fitFreq(end) * 1.15];
-plotFigure = figure('Name', 'Fitted model', 'NumberTitle', 'off', 'Color', 'w');
+figureSize = [1000 750];
+screenSize = get(0, 'ScreenSize');
+figureCorner = max([1 1], floor((screenSize(3:4) - figureSize) / 2));
+plotFigure = figure('Name', figureName, 'NumberTitle', 'off', 'Color', 'w', ...
+                    'Units', 'pixels', 'Position', [figureCorner figureSize]);
 set(plotFigure, 'PaperUnits', 'inches', 'PaperPositionMode', 'manual', ...
     'PaperPosition', [0 0 10 7.5]);
 
@@ -195,10 +228,18 @@ stiffLog = all(stiffValues > 0) && max(stiffValues) / min(stiffValues) > 10^1.5;
 dampValues = [fitData(:, 4); fitData(:, 5)];
 dampLog = all(dampValues > 0) && max(dampValues) / min(dampValues) > 10^1.5;
 
-% Three panels with room above each for its lines of text: the axes are placed, not left to
-% subplot, whose gaps are too narrow for them.
+% Three panels of one width with room above each for its lines of text, and the legends in a
+% column of their own on the right, clear of the data: the axes and legends are placed, not
+% left to subplot and legend, whose gaps are too narrow and whose legends cover points.
+panelLeft = 0.1;
+panelWidth = 0.73;
+legendLeft = 0.85;
+legendSize = [0.13 0.07];
+stiffPosition = [panelLeft 0.66 panelWidth 0.18];
+dampPosition = [panelLeft 0.355 panelWidth 0.18];
+residualPosition = [panelLeft 0.07 panelWidth 0.18];
+
 stiffAxes = subplot(3, 1, 1);
-set(stiffAxes, 'Position', [0.1 0.67 0.85 0.19]);
 plot(fitFreq, fitData(:, 2), 'o', fitFreq, fitData(:, 3), '-', 'LineWidth', 1.5);
 set(stiffAxes, 'XScale', 'log');
 if stiffLog
@@ -210,12 +251,12 @@ xlim(plotRange);
 % One text object a line: gnuplot, which draws Octave's figures, takes no multi-line title.
 for titleIndex = 1:numel(stiffTitle)
   text(0.5, 1 + 0.12 * (numel(stiffTitle) - titleIndex) + 0.03, stiffTitle{titleIndex}, ...
-       'Units', 'normalized', 'HorizontalAlignment', 'center', 'VerticalAlignment', 'bottom');
+       'Units', 'normalized', 'HorizontalAlignment', 'center', 'VerticalAlignment', 'bottom', ...
+       'Color', stiffColours{titleIndex});
 end
-legend('measured', 'model', 'Location', 'southeast');
+stiffLegend = legend('measured', 'model', 'Location', 'northeastoutside');
 
 dampAxes = subplot(3, 1, 2);
-set(dampAxes, 'Position', [0.1 0.37 0.85 0.19]);
 plot(fitFreq, fitData(:, 4), 'o', fitFreq, fitData(:, 5), '-', 'LineWidth', 1.5);
 set(dampAxes, 'XScale', 'log');
 if dampLog
@@ -228,11 +269,10 @@ for titleIndex = 1:numel(dampTitle)
   text(0.5, 1 + 0.12 * (numel(dampTitle) - titleIndex) + 0.03, dampTitle{titleIndex}, ...
        'Units', 'normalized', 'HorizontalAlignment', 'center', 'VerticalAlignment', 'bottom');
 end
-legend('measured', 'model', 'Location', 'northeast');
+dampLegend = legend('measured', 'model', 'Location', 'northeastoutside');
 
 % The misfit: relative residuals in percent, the quantity the fit minimises.
 residualAxes = subplot(3, 1, 3);
-set(residualAxes, 'Position', [0.1 0.07 0.85 0.18]);
 residualS = 100 * (fitData(:, 3) ./ fitData(:, 2) - 1);
 residualD = 100 * (fitData(:, 5) ./ fitData(:, 4) - 1);
 plot(fitFreq, residualS, 'o-', fitFreq, residualD, 's-', plotRange, [0 0], 'k-', 'LineWidth', 1);
@@ -243,7 +283,16 @@ ylabel('Relative residual [%]');
 xlim(plotRange);
 title(sprintf('Relative residuals, model / measured - 1: RMS %.3g %% (S), %.3g %% (D)', ...
               sqrt(mean(residualS .^ 2)), sqrt(mean(residualD .^ 2))));
-legend('stiffness S', 'damping D', 'Location', 'northeast');
+residualLegend = legend('stiffness S', 'damping D', 'Location', 'northeastoutside');
+
+% Placed last, once every legend exists: a legend may move its axes when it is made.
+set(stiffAxes, 'Position', stiffPosition);
+set(dampAxes, 'Position', dampPosition);
+set(residualAxes, 'Position', residualPosition);
+set(stiffLegend, 'Position', [legendLeft, sum(stiffPosition([2 4])) - legendSize(2), legendSize]);
+set(dampLegend, 'Position', [legendLeft, sum(dampPosition([2 4])) - legendSize(2), legendSize]);
+set(residualLegend, 'Position', ...
+    [legendLeft, sum(residualPosition([2 4])) - legendSize(2), legendSize]);
 
 % What was drawn, as the axes hold it, for a reader of the log.
 fprintf('Axes: stiffness %s, damping %s, residuals %s (value scale)\n', ...

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 
 namespace tarvelin {
 
-ModelRunOutcome runModelAndWait(const std::string& modelFile) {
+ModelRunOutcome runModelAndWait(const std::string& modelFile, RunOutput output) {
   ModelRunOutcome outcome;
   // The stand-ins go on the child's PATH only; the program is looked up on that PATH here,
   // since posix_spawnp would search this process's own.
@@ -30,9 +31,15 @@ ModelRunOutcome runModelAndWait(const std::string& modelFile) {
   std::string name = "gams";
   std::string argument = modelFile;
   std::vector<char*> argv{name.data(), argument.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (output == RunOutput::StandardError) {
+    ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  }
   pid_t pid = 0;
   const int error =
-      ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     outcome.problem = "cannot start gams: " + std::string(std::strerror(error));
     return outcome;

@@ -13,8 +13,14 @@ struct ModelRunOutcome {
   bool succeeded() const { return started && exitCode == 0 && problem.empty(); }
 };
 
+// Where the modelling system's console output goes.
+enum class RunOutput {
+  Shared,         // this process's standard output and error
+  StandardError,  // both to this process's standard error, keeping standard output clean
+};
+
 // Starts `gams MODELFILE` in the current folder, with the stand-ins folder at the end of PATH,
-// sharing this process's standard output and error, and waits for it to end.
-ModelRunOutcome runModelAndWait(const std::string& modelFile);
+// and waits for it to end.
+ModelRunOutcome runModelAndWait(const std::string& modelFile, RunOutput output = RunOutput::Shared);
 
 }  // namespace tarvelin

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "model/Errors.h"
 #include "run/Standins.h"
@@ -95,10 +97,28 @@ ShellCommand parseInterpreterParameters(const std::string& parameters) {
 }
 
 std::vector<std::string> shellArguments(const ShellCommand& command) {
-  if (!command.keepOpen) return {"/bin/sh", "-c", command.command};
   // The command is passed as an argument, never pasted into the script, so its text cannot
-  // change what runs after it.
+  // change what runs after it; with "/c" it runs in a subshell, so that not even an "exit" in
+  // it skips the report of a failure.
+  if (!command.keepOpen) {
+    const std::string script =
+        std::string(R"sh((eval "$1"); status=$?; if [ "$status" -ne 0 ]; then )sh") +
+        R"sh(printf '\n%s ended with exit status %s.\n%s\n' "$1" "$status" ')sh" +
+        kPressEnterToClose + R"sh('; read -r _; fi; exit "$status")sh";
+    return {"/bin/sh", "-c", script, "sh", command.command};
+  }
   return {"/bin/sh", "-c", "eval \"$1\"; exec \"${SHELL:-/bin/sh}\" -i", "sh", command.command};
+}
+
+std::string terminalTitle(const ShellCommand& command, const std::string& folder) {
+  return "Tarvelin: " + command.command + " in " + folder;
+}
+
+std::vector<std::string> terminalArguments(const std::string& terminal, const ShellCommand& command,
+                                           const std::string& folder) {
+  std::vector<std::string> args{terminal, "-T", terminalTitle(command, folder), "-e"};
+  for (auto& arg : shellArguments(command)) args.push_back(std::move(arg));
+  return args;
 }
 
 TerminalLauncher::TerminalLauncher(std::vector<std::string> terminals, std::string standinsFolder)
@@ -126,12 +146,12 @@ void TerminalLauncher::shellExecute(WindowHandle /*owner*/, const std::string& o
     throw Error("Only \"" + std::string(kOpenOperation) + "\" of \"" + kCommandInterpreter +
                 "\" can be started here, not \"" + operation + "\" of \"" + file + "\"");
   }
-  ShellCommand command = parseInterpreterParameters(parameters);
-  std::string terminal = findTerminal();
-  std::vector<std::string> args{terminal, "-e"};
-  for (auto& arg : shellArguments(command)) args.push_back(std::move(arg));
-  spawnDetached(terminal, std::move(args), childEnvironment(standinsFolder_),
-                directory.value_or(""));
+  const ShellCommand command = parseInterpreterParameters(parameters);
+  const std::string terminal = findTerminal();
+  std::error_code ignored;
+  const std::string folder = directory.value_or(std::filesystem::current_path(ignored).string());
+  spawnDetached(terminal, terminalArguments(terminal, command, folder),
+                childEnvironment(standinsFolder_), directory.value_or(""));
 }
 
 }  // namespace tarvelin

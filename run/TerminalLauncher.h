@@ -1,6 +1,7 @@
 // The command interpreter on Linux: "cmd.exe" with "/c CMD" or "/k CMD" becomes a terminal
-// window running `/bin/sh -c CMD` in the current folder, with Tarvelin's stand-ins at the end
-// of its PATH. The terminal is started detached and never waited for.
+// window running CMD through /bin/sh in the current folder, with Tarvelin's stand-ins at the
+// end of its PATH and a title naming the command. The terminal is started detached and never
+// waited for.
 #pragma once
 
 #include <string>
@@ -20,7 +21,20 @@ struct ShellCommand {
 ShellCommand parseInterpreterParameters(const std::string& parameters);
 
 // The shell part of the terminal's command line: /bin/sh -c ... (after the terminal's -e).
+// "/c": the window closes when the command succeeds; when it fails, the window says how the
+// command ended and waits for Enter, so that its messages can be read. "/k": a shell stays.
 std::vector<std::string> shellArguments(const ShellCommand& command);
+
+// The window's title: "Tarvelin: CMD in FOLDER".
+std::string terminalTitle(const ShellCommand& command, const std::string& folder);
+
+// The terminal's whole command line: the program, its title (-T, which every
+// x-terminal-emulator takes), then -e and the shell part.
+std::vector<std::string> terminalArguments(const std::string& terminal, const ShellCommand& command,
+                                           const std::string& folder);
+
+// The last line a failed "/c" command leaves in its window.
+inline constexpr const char* kPressEnterToClose = "Press Enter to close this window.";
 
 class TerminalLauncher : public Launcher {
  public:

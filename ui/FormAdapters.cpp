@@ -26,9 +26,16 @@ std::optional<std::string> DataFileKeepingDialogs::chooseDataFile() {
   return chosen;
 }
 
+QString resultAccessibleName(Coefficient c, const QString& text) {
+  const QString name = QString::fromLatin1(coefficientInfo(c).name) + QStringLiteral(" result");
+  return text.isEmpty() ? name : name + QStringLiteral(": ") + text;
+}
+
 void FormResultLabels::setResultLabel(Coefficient c, const std::string& text) {
   QLabel* label = form_.resultLabel(c);
-  label->setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  const QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  label->setText(shown);
+  label->setAccessibleName(resultAccessibleName(c, shown));
   label->adjustSize();
 }
 

@@ -2,6 +2,8 @@
 // radios hold them at the moment of asking, and the result labels.
 #pragma once
 
+#include <QString>
+
 #include "model/Dialogs.h"
 #include "model/Settings.h"
 #include "run/ResultsReader.h"
@@ -21,6 +23,11 @@ class FormSettings : public SettingsView {
   const TForm1& form_;
 };
 
+// What a screen reader reads for a result label: "c1 result" while it is empty, and with its
+// text once it shows one, "c1 result: 3.996422899139E+06 Nm/rad".
+QString resultAccessibleName(Coefficient c, const QString& text);
+
+// Sets a label's text and its accessible name together, so the value is what is read.
 class FormResultLabels : public ResultLabels {
  public:
   explicit FormResultLabels(const TForm1& form) : form_(form) {}

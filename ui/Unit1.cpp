@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "model/Errors.h"
-#include "model/FitReport.h"
 #include "model/ModelFileWriter.h"
 #include "model/ValidateSettings.h"
 #include "run/CommandLines.h"
@@ -111,25 +110,20 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
   Button1->setEnabled(true);
   Button2->setEnabled(false);
   Memo1->append("Setting reseted.");
-  for (QLabel* label : {lblc1, lblc2, lblc3, lblc4, lblk1, lblk2, lblk3, lblk4}) {
-    label->clear();
-    label->setToolTip(QString());
+  for (const auto& info : kCoefficients) {
+    resultLabels_->setResultLabel(info.id, std::string());
+    resultLabel(info.id)->setToolTip(QString());
   }
   Button5->setEnabled(false);
   Button4->setEnabled(false);
 }
 
 void TForm1::Button4Click(QObject* /*Sender*/) {
-  const VariantId variant = selectedVariant(*settings_);
-  readResults(variant, *Memo1, *resultLabels_);
-  const LoadedResultsReport loaded =
-      reportLoadedResults(*settings_, variant, dataFile_, kResultsFileName);
+  const LoadedResults loaded =
+      loadResults(*settings_, selectedVariant(*settings_), dataFile_, *Memo1, *resultLabels_);
   for (const auto& info : kCoefficients) {
-    resultLabel(info.id)->setToolTip(
-        loaded.report ? QString::fromStdString(coefficientToolTip(*loaded.report, info.id))
-                      : QString());
+    resultLabel(info.id)->setToolTip(QString::fromStdString(resultToolTip(loaded, info.id)));
   }
-  if (!loaded.problem.empty()) Memo1->append(loaded.problem);
 }
 
 void TForm1::Button5Click(QObject* /*Sender*/) {

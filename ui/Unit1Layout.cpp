@@ -10,6 +10,7 @@
 
 #include "ui/ActivityMemo.h"
 #include "ui/CommandGroupBox.h"
+#include "ui/FormAdapters.h"
 #include "ui/Unit1.h"
 
 using tarvelin::ActivityMemo;
@@ -295,8 +296,9 @@ void TForm1::chainTabOrder() {
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-// What a screen reader or a test tool reads for each control: the edits and result labels by
-// the coefficient they hold, the captions by what they caption, the rest by their text.
+// What a screen reader or a test tool reads for each control: the edits by the coefficient
+// they hold, the result labels by their coefficient and the value they show, the captions by
+// what they caption, the rest by their text.
 void TForm1::nameForAccessibility() {
   const auto name = [](QWidget* control, const std::string& text) {
     control->setAccessibleName(QString::fromStdString(text));
@@ -321,7 +323,7 @@ void TForm1::nameForAccessibility() {
     name(coefficientEdit(info.id, tarvelin::ValueKind::Upper), c + " upper limit");
     name(captions[index].first, c + " initial value caption");
     name(captions[index].second, c + " limits caption");
-    name(resultLabel(info.id), c + " result");
+    resultLabel(info.id)->setAccessibleName(tarvelin::resultAccessibleName(info.id, QString()));
     name(resultCaptions[index], c + " result caption");
   }
   for (QLabel* label : {Label17, Label19, Label20, Label21, Label22, Label4, Label8}) {

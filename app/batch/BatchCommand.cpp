@@ -56,19 +56,28 @@ int buildModelFile(const BatchOptions& options, std::ostream& out, std::ostream&
   return consistent ? kConsistent : kInconsistent;
 }
 
-int runAndLoadResults(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+// Results older than the model file are left from an earlier run: said, and not reported.
+bool earlierResults(std::ostream& err) {
+  if (!resultsPredateModel()) return false;
+  err << "tarvelin-batch: " << earlierResultsLogLine() << '\n';
+  return true;
+}
+
+int runAndLoadResults(const BatchOptions& options, std::ostream& log, std::ostream& err) {
   // A results file left by an earlier run must not pass for this run's.
   std::error_code ignored;
   std::filesystem::remove(kResultsFileName, ignored);
-  out.flush();
-  const ModelRunOutcome outcome = runModelAndWait(kModelFileName);
+  log.flush();
+  const ModelRunOutcome outcome =
+      runModelAndWait(kModelFileName, options.json ? RunOutput::StandardError : RunOutput::Shared);
   if (!outcome.succeeded()) {
     err << "tarvelin-batch: " << outcome.problem << '\n';
     return kRunFailed;
   }
-  StreamLog log(out);
+  if (earlierResults(err)) return kRunFailed;
+  StreamLog results(log);
   NoLabels labels;
-  readResults(options.settings.variant, log, labels);
+  readResults(options.settings.variant, results, labels);
   return kConsistent;
 }
 
@@ -94,11 +103,16 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << batchHelp();
     return kConsistent;
   }
+  // With JSON, standard output holds the one document and nothing else: the log goes to
+  // standard error, and so does what the modelling system prints.
+  std::ostream& log = options->json ? err : out;
   try {
-    if (options->report) return printFitReport(*options, false, out);
-    const int built = buildModelFile(*options, out, err);
+    if (options->report) {
+      return earlierResults(err) ? kRunFailed : printFitReport(*options, false, out);
+    }
+    const int built = buildModelFile(*options, log, err);
     if (built != kConsistent || !options->run) return built;
-    const int loaded = runAndLoadResults(*options, out, err);
+    const int loaded = runAndLoadResults(*options, log, err);
     if (loaded != kConsistent) return loaded;
     return printFitReport(*options, true, out);
   } catch (const std::exception& e) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "run/Standins.h"
@@ -243,6 +245,84 @@ TEST_F(BatchRunTest, NoRunAfterAnInconsistentBuild) {
   EXPECT_EQ(runBatchWith({"--run", "uneven.txt"}).exitCode, 3);
   EXPECT_FALSE(std::filesystem::exists("ran"));
 }
+
+// --report on results older than the model file beside them: the last run did not finish or
+// failed. That is said; no report is made; the exit status is the failed run's.
+TEST_F(BatchTest, ReportRefusesResultsOlderThanTheModelFile) {
+  writeBytes("sweep.txt", "1\n2\n4\n8\n\n100\n200\n300\n350\n\n10\n8\n5\n3\n");
+  writeBytes("output2.dat", "400\n100\n50\n20\n5\n2\n");
+  writeBytes("MaxwellOut.gms", "rebuilt since");
+  const auto built = std::filesystem::last_write_time("MaxwellOut.gms");
+  for (const char* format : {"--format=text", "--format=json"}) {
+    SCOPED_TRACE(format);
+    std::filesystem::last_write_time("output2.dat", built - std::chrono::nanoseconds(1));
+    const Outcome earlier = runBatchWith({"--report", format, "sweep.txt"});
+    EXPECT_EQ(earlier.exitCode, 4);
+    EXPECT_EQ(earlier.out, "");
+    EXPECT_EQ(earlier.err,
+              "tarvelin-batch: output2.dat is older than MaxwellOut.gms: these results are not "
+              "this run's. The run did not finish or failed: see MaxwellOut.lst.\n");
+    // Written in the same instant as the model file: this run's.
+    std::filesystem::last_write_time("output2.dat", built);
+    const Outcome same = runBatchWith({"--report", format, "sweep.txt"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_NE(same.out, "");
+  }
+}
+
+// The real program with --format json, its standard output and error apart, and a `gams`
+// that talks on standard output: standard output is one JSON document that Python reads,
+// for every variant, after a run and for a report alike; the log went to standard error.
+struct JsonCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+std::ostream& operator<<(std::ostream& os, const JsonCase& c) {
+  return os << c.name;
+}
+
+class BatchJsonTest : public BatchRunTest, public ::testing::WithParamInterface<JsonCase> {};
+
+TEST_P(BatchJsonTest, StandardOutputIsOneJsonDocument) {
+  for (const auto& variant : kVariants) {
+    writeBytes(std::string(variant.templateFile), kTemplate);
+  }
+  fakeGams(
+      "echo 'gams: solving MaxwellOut.gms'\nprintf '1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n' > "
+      "output2.dat\n");
+  const std::string batch = std::string(std::getenv("TARVELIN_BIN_DIR")) + "/tarvelin-batch";
+  if (std::string(GetParam().name).find("Report") != std::string::npos) {
+    writeBytes("output2.dat", "1\n2\n3\n4\n5\n6\n7\n8\n");
+  }
+  std::string command = "'" + batch + "'";
+  for (const std::string& arg : GetParam().args) command += " '" + arg + "'";
+  ASSERT_EQ(std::system((command + " > out.json 2> err.txt").c_str()), 0) << readBytes("err.txt");
+  // Strict JSON: Python would take NaN or Infinity, which no JSON parser has to.
+  EXPECT_EQ(std::system("python3 -c 'import json, sys; json.load(open(\"out.json\"), "
+                        "parse_constant=lambda c: sys.exit(\"not JSON: \" + c))'"),
+            0)
+      << readBytes("out.json");
+  EXPECT_EQ(readBytes("out.json").rfind("{\n  \"variant\": ", 0), 0u) << readBytes("out.json");
+  const std::string err = readBytes("err.txt");
+  if (std::string(GetParam().name).find("Run") != std::string::npos) {
+    EXPECT_NE(err.find("All data successfully loaded.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("gams: solving MaxwellOut.gms\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("= RESULTS =\nc1 = 1\n"), std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchJsonTest,
+    ::testing::Values(
+        JsonCase{"RunMaxwell3", {"--run", "--format", "json", "data.txt"}},
+        JsonCase{"RunMaxwell4", {"--run", "--format=json", "--variant", "maxwell4", "data.txt"}},
+        JsonCase{"RunMaxwell3Spring",
+                 {"--run", "--format=json", "--variant", "maxwell3spring", "data.txt"}},
+        JsonCase{"RunKelvin3", {"--run", "--format=json", "--variant", "kelvin3", "data.txt"}},
+        JsonCase{"ReportMaxwell4",
+                 {"--report", "--format=json", "--variant", "maxwell4", "data.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvelin::batch

@@ -51,10 +51,10 @@ class StandinRun {
     return runProcess(argvFor(args), work(), environment(screen, fakeExit));
   }
 
-  // In a terminal with a screen, pressing Enter once the prompt to close the window shows.
+  // In a terminal with a screen; a prompt to press Enter would be answered.
   TerminalResult runInTerminal(const std::vector<std::string>& args, int fakeExit) const {
     return testsupport::runInTerminal(argvFor(args), work(), environment(Screen::kX11, fakeExit),
-                                      "Press Enter to close this window.", "\n");
+                                      "Press Enter", "\n");
   }
 
   // What the fakes recorded: "program=...", "folder=...", "arg=..." lines.
@@ -241,7 +241,7 @@ TEST(MatlabStandin, WithoutOctaveSaysHowToInstallIt) {
         standin.run({"-r", "kresliVysledky", "-nodesktop", "-nosplash"}, screen);
 
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_EQ(result.output.find("Press Enter"), std::string::npos) << "no terminal, no prompt";
+    EXPECT_EQ(result.output.find("Press Enter"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("GNU Octave is installed"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(
                   "sudo apt-get install octave gnuplot-nox ghostscript fonts-freefont-otf"),
@@ -285,13 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptHintCase{"NameFoundElsewhere", "kresliVysledky", false, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A window started with "/c" closes when the stand-in exits: in a terminal a failure waits for
-// Enter so that its message can be read, and a success does not.
+// The command window keeps a failed command's window open itself; the stand-in, run in a
+// terminal, ends at once with Octave's exit code and asks nothing, so no second prompt follows.
 struct TerminalCase {
   const char* name;
   Installed installed;
   int octaveExit;
-  bool waitsForEnter;
 };
 
 void PrintTo(const TerminalCase& terminal, std::ostream* os) {
@@ -300,25 +299,21 @@ void PrintTo(const TerminalCase& terminal, std::ostream* os) {
 
 class MatlabStandinInTerminal : public testing::TestWithParam<TerminalCase> {};
 
-TEST_P(MatlabStandinInTerminal, WaitsForEnterOnlyAfterAFailure) {
+TEST_P(MatlabStandinInTerminal, EndsWithoutWaitingForEnter) {
   StandinRun standin(GetParam().installed);
 
   const TerminalResult result = standin.runInTerminal(
       {"-r", "kresliVysledky", "-nodesktop", "-nosplash"}, GetParam().octaveExit);
 
-  EXPECT_EQ(result.sawPrompt, GetParam().waitsForEnter) << result.process.output;
-  if (GetParam().waitsForEnter) {
-    EXPECT_TRUE(result.runningAtPrompt);
-  }
+  EXPECT_FALSE(result.sawPrompt) << result.process.output;
   const int expectedExit = GetParam().installed == Installed::kNone ? 127 : GetParam().octaveExit;
   EXPECT_EQ(result.process.exitCode, expectedExit) << result.process.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandWindow, MatlabStandinInTerminal,
-                         testing::Values(TerminalCase{"OctaveMissing", Installed::kNone, 0, true},
-                                         TerminalCase{"ScriptFailed", Installed::kBoth, 1, true},
-                                         TerminalCase{"ScriptSucceeded", Installed::kBoth, 0,
-                                                      false}),
+                         testing::Values(TerminalCase{"OctaveMissing", Installed::kNone, 0},
+                                         TerminalCase{"ScriptFailed", Installed::kBoth, 1},
+                                         TerminalCase{"ScriptSucceeded", Installed::kBoth, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

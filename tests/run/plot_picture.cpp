@@ -56,21 +56,40 @@ std::optional<PictureInk> pictureInk(const std::filesystem::path& file) {
                     bottomInk / (static_cast<double>(image.width()) * image.height() - halfArea)};
 }
 
-std::optional<double> bandInkShare(const std::filesystem::path& file, double top, double bottom) {
+namespace {
+
+// The share of pixels in the rows from `top` to `bottom` that `counts` takes.
+template <typename Counts>
+std::optional<double> bandShare(const std::filesystem::path& file, double top, double bottom,
+                                Counts counts) {
   QImage image;
   if (!image.load(QString::fromStdString(file.string()), "PNG")) return std::nullopt;
   image = image.convertToFormat(QImage::Format_RGB32);
   const int first = static_cast<int>(top * image.height());
   const int last = static_cast<int>(bottom * image.height());
-  long ink = 0;
+  long counted = 0;
   for (int y = first; y < last; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if (qRed(row[x]) < 250 || qGreen(row[x]) < 250 || qBlue(row[x]) < 250) ++ink;
+      if (counts(row[x])) ++counted;
     }
   }
   const double area = static_cast<double>(image.width()) * std::max(last - first, 1);
-  return ink / area;
+  return counted / area;
+}
+
+}  // namespace
+
+std::optional<double> bandInkShare(const std::filesystem::path& file, double top, double bottom) {
+  return bandShare(file, top, bottom, [](QRgb pixel) {
+    return qRed(pixel) < 250 || qGreen(pixel) < 250 || qBlue(pixel) < 250;
+  });
+}
+
+std::optional<double> bandRedShare(const std::filesystem::path& file, double top, double bottom) {
+  return bandShare(file, top, bottom, [](QRgb pixel) {
+    return qRed(pixel) > 220 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+  });
 }
 
 std::optional<int> stackedPanels(const std::filesystem::path& file) {

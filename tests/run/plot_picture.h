@@ -27,6 +27,10 @@ std::optional<PictureInk> pictureInk(const std::filesystem::path& file);
 // picture's height; nullopt when it cannot be decoded.
 std::optional<double> bandInkShare(const std::filesystem::path& file, double top, double bottom);
 
+// The share of pure red pixels (the colour of a warning line) in the rows from `top` to
+// `bottom`; nullopt when the picture cannot be decoded.
+std::optional<double> bandRedShare(const std::filesystem::path& file, double top, double bottom);
+
 // How many plot panels are stacked: the most runs of dark pixels, each at least a tenth of the
 // picture's height, down one column in the left fifth (the panels' left frame edges);
 // nullopt when the picture cannot be decoded.

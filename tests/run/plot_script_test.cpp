@@ -2,6 +2,7 @@
 // command window runs it, on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,56 @@ TEST(PlotScript, AcceptsCarriageReturnLineEndsAndBlankLines) {
   expectPlotPicture(script.folder() / "fitted.png");
   EXPECT_NE(result.output.find("c1 = 1000\n"), std::string::npos) << result.output;
 }
+
+// Results older than the model file are left from an earlier run: plotted, said so in the
+// log and in red above the plot, and without the intervals of fitreport.txt. The script sees
+// whole seconds, so results of the same second are this run's.
+struct AgeCase {
+  const char* name;
+  int modelSecondsAfterResults;
+  bool earlier;
+};
+
+void PrintTo(const AgeCase& age, std::ostream* os) {
+  *os << age.name;
+}
+
+class PlotScriptResultsAge : public testing::TestWithParam<AgeCase> {};
+
+TEST_P(PlotScriptResultsAge, AnEarlierRunsResultsAreSaidToBeSo) {
+  PlotScriptRun script;
+  const VariantCase& fit = variantCases().front();
+  writeFitFiles(script.folder(), fit);
+  char row[200];
+  std::snprintf(row, sizeof row, "c1  %.12E   1.0E+01   0.1%%   [%.4E, %.4E] Nm/rad\n",
+                fit.coefficients[0], fit.coefficients[0] * 0.99, fit.coefficients[0] * 1.01);
+  writeBytes(script.folder() / "fitreport.txt", row);
+  writeBytes(script.folder() / "MaxwellOut.gms", "model");
+  const auto results = fs::last_write_time(script.folder() / "output2.dat");
+  fs::last_write_time(script.folder() / "MaxwellOut.gms",
+                      results + std::chrono::seconds(GetParam().modelSecondsAfterResults));
+
+  const ProcessResult result = script.run();
+
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  expectPlotPicture(script.folder() / "fitted.png");
+  const std::string said =
+      "output2.dat is older than MaxwellOut.gms: these results are not this run's. The run did "
+      "not finish or failed: see MaxwellOut.lst.";
+  EXPECT_EQ(result.output.find(said) != std::string::npos, GetParam().earlier) << result.output;
+  EXPECT_EQ(result.output.find("95% intervals") == std::string::npos, GetParam().earlier)
+      << result.output;
+  // The red line above the stiffness panel.
+  const auto red = bandRedShare(script.folder() / "fitted.png", 0.0, 0.2);
+  ASSERT_TRUE(red.has_value());
+  EXPECT_EQ(*red > 0.001, GetParam().earlier) << *red;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, PlotScriptResultsAge,
+                         testing::Values(AgeCase{"ModelFileTenSecondsNewer", 10, true},
+                                         AgeCase{"SameSecond", 0, false},
+                                         AgeCase{"ResultsNewer", -10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadInputCase {
   const char* name;

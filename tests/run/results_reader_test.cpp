@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "model/Errors.h"
@@ -94,6 +96,75 @@ TEST(ReadResults, AMissingFileLogsNothing) {
   }
   EXPECT_TRUE(log.events.empty());
   EXPECT_TRUE(labels.labels.empty());
+}
+
+// Results written by the run of a model file are never older than it; older ones are left
+// from an earlier run. Times are compared to the nanosecond, and equal ones are this run's.
+struct AgeCase {
+  const char* name;
+  bool resultsExist;
+  bool modelExists;
+  std::chrono::nanoseconds resultsAfterModel;
+  bool earlier;
+};
+
+std::ostream& operator<<(std::ostream& os, const AgeCase& c) {
+  return os << c.name;
+}
+
+class ResultsAgeTest : public ::testing::TestWithParam<AgeCase> {};
+
+TEST_P(ResultsAgeTest, ResultsOlderThanTheModelFileAreAnEarlierRuns) {
+  CurrentTempFolder folder;
+  const AgeCase& c = GetParam();
+  const auto modelTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  if (c.modelExists) {
+    writeBytes("MaxwellOut.gms", "model");
+    std::filesystem::last_write_time("MaxwellOut.gms", modelTime);
+  }
+  if (c.resultsExist) {
+    writeBytes("output2.dat", "1\n");
+    std::filesystem::last_write_time("output2.dat", modelTime + c.resultsAfterModel);
+  }
+  EXPECT_EQ(resultsPredateModel(), c.earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultsAgeTest,
+    ::testing::Values(
+        AgeCase{"OlderByOneNanosecond", true, true, std::chrono::nanoseconds(-1), true},
+        AgeCase{"OlderByAMinute", true, true, std::chrono::minutes(-1), true},
+        AgeCase{"SameTime", true, true, std::chrono::nanoseconds(0), false},
+        AgeCase{"NewerByOneNanosecond", true, true, std::chrono::nanoseconds(1), false},
+        AgeCase{"NoModelFile", true, false, std::chrono::nanoseconds(0), false},
+        AgeCase{"NoResultsFile", false, true, std::chrono::nanoseconds(0), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Results of an earlier run are shown as read, then said to be so; the fit report is neither
+// made nor written, and only the labels that were set get the tool tip that says why.
+TEST(LoadResults, EarlierResultsAreShownSaidAndNotReported) {
+  CurrentTempFolder folder;
+  writeBytes("output2.dat", "152.9\n2\n3\n4\n5\n6\n");
+  writeBytes("fitreport.txt", "the last good fit's report");
+  writeBytes("MaxwellOut.gms", "rebuilt");
+  std::filesystem::last_write_time(
+      "output2.dat", std::filesystem::last_write_time("MaxwellOut.gms") - std::chrono::seconds(5));
+  EventRecorder log;
+  RecordingLabels labels;
+  const LoadedResults loaded =
+      loadResults(SettingsValues{}, VariantId::Maxwell3, "data.txt", log, labels);
+  EXPECT_EQ(log.events,
+            (Lines{"= RESULTS =", "c1 = 152.9", "c2 = 2", "c3 = 3", "k1 = 4", "k2 = 5", "k3 = 6",
+                   "output2.dat is older than MaxwellOut.gms: these results are not this run's. "
+                   "The run did not finish or failed: see MaxwellOut.lst."}));
+  EXPECT_EQ(labels.labels["c1"], "152.9 Nm/rad");
+  EXPECT_TRUE(loaded.earlierRun);
+  EXPECT_FALSE(loaded.report.has_value());
+  EXPECT_EQ(testsupport::readBytes("fitreport.txt"), "the last good fit's report");
+  EXPECT_EQ(resultToolTip(loaded, Coefficient::k1),
+            "Not this run's result: output2.dat is older than MaxwellOut.gms.\n"
+            "The run did not finish or failed: see MaxwellOut.lst.");
+  EXPECT_EQ(resultToolTip(loaded, Coefficient::c4), "");
 }
 
 TEST(Standins, AppendedAtTheEndOfPath) {

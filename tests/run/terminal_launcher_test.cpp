@@ -12,7 +12,9 @@
 #include "model/Errors.h"
 #include "run/CommandLines.h"
 #include "run/TerminalLauncher.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvelin {
@@ -24,7 +26,8 @@ using testsupport::readBytes;
 using testsupport::writeBytes;
 
 // Records every argument, the folder, PATH, session and parent, then runs what follows "-e"
-// with one line waiting on its input: a shell that stays open reads it and says "kept-open".
+// with one line waiting on its input: a shell that stays open reads it and says "kept-open",
+// a failed command's wait for Enter takes it.
 const char* const kRecordingTerminal = R"sh(#!/bin/sh
 out="$TARVELIN_TERMINAL_RECORD"
 {
@@ -34,6 +37,7 @@ out="$TARVELIN_TERMINAL_RECORD"
   printf 'path:%s\n' "$PATH"
   printf 'sid:%s\n' "$(cut -d' ' -f6 /proc/$$/stat)"
   printf 'ppid:%s\n' "$PPID"
+  while [ "$1" != -e ]; do shift; done
   shift
   echo 'echo kept-open' | "$@" 2>/dev/null | sed 's/^/out:/'
 } > "$out.part"
@@ -127,28 +131,87 @@ TEST_P(TerminalCommandTest, RunsTheCommandAndClosesOrStaysAsAsked) {
   start(launcher, GetParam().parameters);
   auto record = waitForRecord();
   EXPECT_EQ(valueOf(record, "program"), terminal_.string());
-  std::vector<std::string> expectedArgs{"-e"};
+  const std::string command = GetParam().parameters.substr(3);
+  std::vector<std::string> expectedArgs{
+      "-T", "Tarvelin: " + command + " in " + fs::canonical(work_).string(), "-e"};
   expectedArgs.insert(expectedArgs.end(), GetParam().shellArgs.begin(), GetParam().shellArgs.end());
   EXPECT_EQ(valuesOf(record, "arg"), expectedArgs);
   EXPECT_EQ(valuesOf(record, "out"), GetParam().output);
 }
 
+const char* const kCloseOnSuccess =
+    "(eval \"$1\"); status=$?; if [ \"$status\" -ne 0 ]; then printf '\\n%s ended with exit "
+    "status %s.\\n%s\\n' \"$1\" \"$status\" 'Press Enter to close this window.'; read -r _; fi; "
+    "exit \"$status\"";
 const char* const kStayOpen = "eval \"$1\"; exec \"${SHELL:-/bin/sh}\" -i";
 
 INSTANTIATE_TEST_SUITE_P(
     CloseOrKeep, TerminalCommandTest,
     ::testing::Values(
-        CommandCase{"/c echo ran", {"/bin/sh", "-c", "echo ran"}, {"ran"}},
+        CommandCase{"/c echo ran", {"/bin/sh", "-c", kCloseOnSuccess, "sh", "echo ran"}, {"ran"}},
+        // A failure is said, and the window waits for Enter (here the line on its input).
+        CommandCase{"/c echo ran; exit 3",
+                    {"/bin/sh", "-c", kCloseOnSuccess, "sh", "echo ran; exit 3"},
+                    {"ran", "", "echo ran; exit 3 ended with exit status 3.",
+                     "Press Enter to close this window."}},
         CommandCase{
             "/k echo ran", {"/bin/sh", "-c", kStayOpen, "sh", "echo ran"}, {"ran", "kept-open"}},
         // The command's own text cannot swallow what keeps the window open.
         CommandCase{"/k echo a # comment",
                     {"/bin/sh", "-c", kStayOpen, "sh", "echo a # comment"},
                     {"a", "kept-open"}},
-        CommandCase{gamsParameters(true), {"/bin/sh", "-c", "gams MaxwellOut.gms"}, {}},
-        CommandCase{plotParameters(),
-                    {"/bin/sh", "-c", "matlab -r kresliVysledky -nodesktop -nosplash"},
-                    {}}));
+        // Neither program is in the empty stand-ins folder: the shell's 127 is seen too.
+        CommandCase{gamsParameters(true),
+                    {"/bin/sh", "-c", kCloseOnSuccess, "sh", "gams MaxwellOut.gms"},
+                    {"", "gams MaxwellOut.gms ended with exit status 127.",
+                     "Press Enter to close this window."}},
+        CommandCase{
+            plotParameters(),
+            {"/bin/sh", "-c", kCloseOnSuccess, "sh",
+             "matlab -r kresliVysledky -nodesktop -nosplash"},
+            {"", "matlab -r kresliVysledky -nodesktop -nosplash ended with exit status 127.",
+             "Press Enter to close this window."}}));
+
+// The "/c" line as a terminal runs it: a command that fails leaves its window waiting for
+// Enter, still running, and its exit status is kept; one that succeeds ends at once.
+struct CloseCase {
+  const char* name;
+  std::string command;
+  int exitCode;
+  bool waitsForEnter;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CloseAfterCommandTest : public TerminalLauncherTest,
+                              public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseAfterCommandTest, WaitsForEnterOnlyAfterAFailure) {
+  const CloseCase& c = GetParam();
+  const testsupport::TerminalResult result =
+      testsupport::runInTerminal(shellArguments(parseInterpreterParameters("/c " + c.command)),
+                                 work_, testsupport::environmentWith({}), kPressEnterToClose, "\n");
+  EXPECT_EQ(result.sawPrompt, c.waitsForEnter) << result.process.output;
+  EXPECT_EQ(result.runningAtPrompt, c.waitsForEnter) << result.process.output;
+  EXPECT_EQ(result.process.exitCode, c.exitCode) << result.process.output;
+  if (c.waitsForEnter) {
+    EXPECT_NE(result.process.output.find(c.command + " ended with exit status " +
+                                         std::to_string(c.exitCode) + "."),
+              std::string::npos)
+        << result.process.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandWindow, CloseAfterCommandTest,
+    ::testing::Values(CloseCase{"Succeeded", "echo fitted", 0, false},
+                      CloseCase{"Failed", "echo 'k1: the lower limit is above' >&2; exit 3", 3,
+                                true},
+                      CloseCase{"NotFound", "tarvelin-no-such-program MaxwellOut.gms", 127, true},
+                      CloseCase{"EndedBySignal", "sh -c 'kill -TERM $$'", 143, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalLauncherTest, StartsDetachedInTheCurrentFolderWithStandinsAtTheEndOfPath) {
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -1,11 +1,14 @@
 // The commands that leave the window: run and plot requests, loading results, the schema
 // pictures that fail, errors inside handlers and the click of the "Command window option" box.
+#include <QAccessible>
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <optional>
 
 #include "model/PlatformFile.h"
+#include "run/ResultsReader.h"
 #include "tests/ui/WindowHarness.h"
 
 using namespace tarvelin;
@@ -43,6 +46,8 @@ class CommandsTest : public QObject {
   void loadWithoutResultsFile();
   void loadResultsGivesTheFitReport_data();
   void loadResultsGivesTheFitReport();
+  void earlierResultsAreSaidToBeSo();
+  void resultLabelsReadTheirValues();
   void missingPictureAtStartUp();
   void badPictureOnSelection_data();
   void badPictureOnSelection();
@@ -245,6 +250,85 @@ void CommandsTest::loadResultsGivesTheFitReport() {
   // A reset empties the labels and their tool tips alike.
   h.click(form.Button3);
   QVERIFY(form.lblc1->toolTip().isEmpty());
+}
+
+// A fit, then a run that fails after a rebuild (k1's lower limit above its upper one): the
+// output2.dat of the fit is older than the new MaxwellOut.gms. "Load results" shows what it
+// read and says that it is not this run's; fitreport.txt stays the fit's, and the tool tips
+// of the values read (and so what a screen reader gives as their description) say why.
+void CommandsTest::earlierResultsAreSaidToBeSo() {
+  WindowHarness h;
+  TForm1& form = builtWindow(h);
+  h.click(form.Button2);
+  h.writeFile("output2.dat", "11\n22\n33\n44\n55\n66\n");
+  h.click(form.Button4);
+  const std::string fitReport = h.readFile("fitreport.txt");
+  QVERIFY(fitReport.rfind("Fit report: 3 Maxwell elements\r\n", 0) == 0);
+
+  h.click(form.Button3);
+  form.k1d->setText(QStringLiteral("1E7"));
+  h.click(form.Button1);
+  // The failed run leaves the fit's file as it was: older than the model file.
+  const QString results = QString::fromStdString(h.path("output2.dat"));
+  QFile file(results);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(
+      QFileInfo(QString::fromStdString(h.path("MaxwellOut.gms"))).lastModified().addSecs(-60),
+      QFileDevice::FileModificationTime));
+  file.close();
+  h.click(form.Button2);
+  QStringList before = h.log();
+  h.click(form.Button4);
+
+  QVERIFY(h.dialogs.errors.empty());
+  const QStringList block{
+      "= RESULTS =", "c1 = 11", "c2 = 22", "c3 = 33",
+      "k1 = 44",     "k2 = 55", "k3 = 66", QString::fromStdString(earlierResultsLogLine())};
+  QCOMPARE(h.log(), before + block);
+  QVERIFY(h.log().last().contains(QStringLiteral("output2.dat")));
+  QVERIFY(h.log().last().contains(QStringLiteral("MaxwellOut.lst")));
+  QCOMPARE(form.lblk1->text(), QStringLiteral("44 Nms/rad"));
+  QCOMPARE(h.readFile("fitreport.txt"), fitReport);
+  const QString toolTip = QString::fromStdString(earlierResultsToolTip());
+  QVERIFY(toolTip.startsWith(QStringLiteral("Not this run's result")));
+  for (Coefficient c : resultCoefficients(VariantId::Maxwell3)) {
+    QCOMPARE(form.resultLabel(c)->toolTip(), toolTip);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(form.resultLabel(c))->text(QAccessible::Description),
+        toolTip);
+  }
+  QVERIFY(form.lblc4->toolTip().isEmpty());
+  QCOMPARE(buttonStates(form), QStringLiteral("01111"));
+}
+
+// What assistive technology reads for a result label is its value with the coefficient it
+// belongs to; an emptied label reads as the bare coefficient again, and every other control
+// keeps the name it had.
+void CommandsTest::resultLabelsReadTheirValues() {
+  WindowHarness h;
+  TForm1& form = builtWindow(h, VariantId::Maxwell4);
+  const auto accessibleNames = [&form] {
+    QStringList names;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+      names << w->objectName() + QLatin1Char('=') +
+                   QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    }
+    return names;
+  };
+  const QStringList atStart = accessibleNames();
+  const auto name = [](QLabel* label) {
+    return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+  };
+  h.click(form.Button2);
+  h.writeFile("output2.dat", "3.996422899139E+06\n22\n33\n44\n55\n66\n77\n  \n");
+  h.click(form.Button4);
+  QCOMPARE(name(form.lblc1), QStringLiteral("c1 result: 3.996422899139E+06 Nm/rad"));
+  QCOMPARE(name(form.lblk3), QStringLiteral("k3 result: 77 Nms/rad"));
+  QCOMPARE(name(form.lblk4), QStringLiteral("k4 result:    Nms/rad"));
+  h.click(form.Button3);
+  QCOMPARE(form.lblc1->text(), QString());
+  QCOMPARE(accessibleNames(), atStart);
+  QCOMPARE(name(form.lblc1), QStringLiteral("c1 result"));
 }
 
 // The picture of start-up fails: the error comes from the creation handler, which ends there,
