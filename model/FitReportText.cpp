@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/FitReport.h"
+#include "model/JsonText.h"
 
 namespace tarvelin {
 
@@ -87,18 +88,8 @@ void appendGoodness(std::string& out, const FitReport& report) {
   line("BIC", optionalText(report.bic, "%.3f"));
 }
 
-// A number JSON can hold; null for what is missing or not finite.
 std::string json(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? format("%.17g", *value) : "null";
-}
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+  return jsonNumber(value);
 }
 
 }  // namespace
