@@ -1,0 +1,125 @@
+// The comparison and the export on each shipped sample, with the built-in engine and the
+// matlab stand-in as a user runs them: tarvelin-batch --compare with the window's defaults
+// ranks the variant that generated the sample first, or within 2 of the first in AICc; its
+// objective for that variant is the one a separate --run reaches; standard output is one JSON
+// document; and the comparison and time response pictures are drawn.
+#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+
+#include "tests/run/plot_picture.h"
+#include "tests/support/Environment.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
+
+namespace tarvelin::testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs tarvelin-batch in `folder`, its standard output into `outputFile` there; the log, from
+// standard error, comes back in the result.
+ProcessResult batch(const fs::path& folder, const std::vector<std::string>& args,
+                    const std::string& outputFile) {
+  std::vector<std::string> argv = {
+      "/bin/sh", "-c", "exec \"$0\" \"$@\" > " + outputFile,
+      (requiredEnvPath("TARVELIN_BIN_DIR") / "tarvelin-batch").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(
+      argv, folder,
+      environmentWith({{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}));
+}
+
+QJsonObject jsonDocument(const fs::path& file) {
+  QJsonParseError error{};
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(readBytes(file)), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError)
+      << file << ": " << error.errorString().toStdString() << "\n"
+      << readBytes(file);
+  return document.object();
+}
+
+// What a working folder holds, staged from the shipped files.
+void stage(const fs::path& folder, const std::string& sample) {
+  const fs::path resources = requiredEnvPath("TARVELIN_RESOURCES_DIR");
+  for (const char* name : {"Maxwell3.gms", "Maxwell4.gms", "Maxwell3Spring.gms",
+                           "Maxwell3Kelvin.gms", "compareVariants.m", "timeResponses.m"}) {
+    fs::copy_file(resources / name, folder / name);
+  }
+  fs::copy_file(resources / "samples" / sample, folder / sample);
+}
+
+class CompareSample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CompareSample, RanksTheGeneratingVariantAndMatchesItsOwnRun) {
+  const std::string variant = GetParam();
+  const std::string sample = variant + ".txt";
+  TempFolder work;
+  stage(work.path(), sample);
+
+  const ProcessResult compared =
+      batch(work.path(), {"--compare", "--format", "json", sample}, "comparison.json");
+  ASSERT_EQ(compared.exitCode, 0) << compared.output;
+  const QJsonObject comparison = jsonDocument(work.path() / "comparison.json");
+  const QJsonArray rows = comparison.value("variants").toArray();
+  ASSERT_EQ(rows.size(), 4) << compared.output;
+  double generatingObjective = 0.0;
+  bool found = false;
+  for (const auto& value : rows) {
+    const QJsonObject row = value.toObject();
+    if (row.value("variant").toString().toStdString() != variant) continue;
+    found = true;
+    EXPECT_TRUE(row.value("rank").toInt() == 1 || row.value("delta_aicc").toDouble() <= 2.0)
+        << variant << " ranks " << row.value("rank").toInt() << ", "
+        << row.value("delta_aicc").toDouble() << " behind:\n"
+        << readBytes(work.path() / "compare" / "compare.txt");
+    generatingObjective = row.value("objective").toDouble();
+  }
+  ASSERT_TRUE(found);
+  std::cout << readBytes(work.path() / "compare" / "compare.txt");
+
+  // The picture of the four fits: 10 x 8 inches at 100 dpi, four panels drawn.
+  const fs::path picture = work.path() / "compare" / "compare.png";
+  const auto size = pngSize(picture);
+  ASSERT_TRUE(size) << compared.output;
+  EXPECT_EQ(size->width, 1000u);
+  EXPECT_EQ(size->height, 800u);
+  EXPECT_EQ(stackedPanels(picture), 4);
+
+  // The same variant alone, from the same defaults, in a folder of its own.
+  const fs::path alone = work.path() / "alone";
+  fs::create_directory(alone);
+  stage(alone, sample);
+  const ProcessResult ran =
+      batch(alone, {"--run", "--format", "json", "--variant", variant, sample}, "run.txt");
+  ASSERT_EQ(ran.exitCode, 0) << ran.output;
+  const std::string runOutput = readBytes(alone / "run.txt");
+  const std::size_t start = runOutput.find("\n{\n");
+  ASSERT_NE(start, std::string::npos) << runOutput;
+  writeBytes(alone / "report.json", runOutput.substr(start + 1));
+  const double objective = jsonDocument(alone / "report.json").value("objective").toDouble();
+  EXPECT_NEAR(generatingObjective / objective, 1.0, 1e-6);
+
+  // Its export, with the picture of the time responses.
+  const ProcessResult exported =
+      batch(alone, {"--export", "chain", "--variant", variant, sample}, "export.txt");
+  ASSERT_EQ(exported.exitCode, 0) << exported.output;
+  EXPECT_NE(readBytes(alone / "export.txt").find("chain/responses.png"), std::string::npos)
+      << readBytes(alone / "export.txt") << exported.output;
+  const auto responses = pngSize(alone / "chain" / "responses.png");
+  ASSERT_TRUE(responses) << exported.output;
+  EXPECT_EQ(responses->width, 1000u);
+  EXPECT_EQ(stackedPanels(alone / "chain" / "responses.png"), variant == "kelvin3" ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, CompareSample,
+                         ::testing::Values("maxwell3", "maxwell4", "maxwell3spring", "kelvin3"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace tarvelin::testsupport
