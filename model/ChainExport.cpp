@@ -1,11 +1,11 @@
 #include "model/ChainExport.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "model/Errors.h"
 #include "model/TextFile.h"
+#include "model/TextForms.h"
 
 namespace tarvelin {
 
@@ -13,15 +13,11 @@ namespace {
 
 // Every digit a double holds, so that a reader gets the fitted value back exactly.
 std::string exact(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  return formatNumber("%.17g", value);
 }
 
 std::string brief(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6E", value);
-  return text;
+  return formatNumber("%.6E", value);
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -4,16 +4,14 @@
 #include <cstdio>
 
 #include "model/FitReport.h"
-#include "model/JsonText.h"
+#include "model/TextForms.h"
 
 namespace tarvelin {
 
 namespace {
 
 std::string format(const char* pattern, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
+  return formatNumber(pattern, value);
 }
 
 std::string sci(double value) {
@@ -21,11 +19,6 @@ std::string sci(double value) {
 }
 std::string percent(double fraction) {
   return format("%.3g%%", 100.0 * fraction);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
 }
 
 std::string name(Coefficient c) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "model/TextForms.h"
 
 namespace tarvelin {
 
@@ -16,9 +17,7 @@ double ExponentialSum::at(double t) const {
 namespace {
 
 std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.4E", value);
-  return text;
+  return formatNumber("%.4E", value);
 }
 
 // The coefficient that is not positive, by name and value; empty when all are.

@@ -6,21 +6,19 @@
 #include <filesystem>
 
 #include "model/InformationCriteria.h"
-#include "model/JsonText.h"
+#include "model/TextForms.h"
 
 namespace tarvelin {
 
 namespace {
 
 std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
+  return formatNumber(pattern, value);
 }
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text + ' ';
+// A column of the table and the blank after it.
+std::string column(std::string text, std::size_t width) {
+  return padded(std::move(text), width) + ' ';
 }
 
 std::string shortName(VariantId v) {
@@ -143,14 +141,14 @@ std::string comparisonText(const VariantComparison& c) {
                     std::filesystem::path(c.dataFile).filename().string() + " (" +
                     std::to_string(c.points) + " points, n = " + std::to_string(2 * c.points) +
                     " residuals)\n\n";
-  out += padded("rank", 4) + padded("variant", 14) + padded("p", 2) + padded("objective", 12) +
-         padded("RMS S", 7) + padded("RMS D", 7) + padded("AICc", 10) + padded("dAICc", 8) +
-         padded("weight", 6) + padded("BIC", 10) + padded("at a limit", 10) + "max|corr|\n";
+  out += column("rank", 4) + column("variant", 14) + column("p", 2) + column("objective", 12) +
+         column("RMS S", 7) + column("RMS D", 7) + column("AICc", 10) + column("dAICc", 8) +
+         column("weight", 6) + column("BIC", 10) + column("at a limit", 10) + "max|corr|\n";
   std::string problems;
   for (const ComparisonRow& row : c.rows) {
     const std::string name = shortName(row.fit.variant);
     if (!row.fit.report || !row.fit.report->evaluated) {
-      out += padded("-", 4) + padded(name, 14) + "no fit\n";
+      out += column("-", 4) + column(name, 14) + "no fit\n";
       problems += name + ": " +
                   (row.fit.problem.empty() ? std::string("the model cannot be evaluated at the "
                                                          "fitted coefficients")
@@ -159,14 +157,14 @@ std::string comparisonText(const VariantComparison& c) {
       continue;
     }
     const FitReport& r = *row.fit.report;
-    out += padded(row.rank ? std::to_string(row.rank) : "-", 4) + padded(name, 14) +
-           padded(std::to_string(r.estimated), 2) + padded(format("%.6E", r.objective), 12) +
-           padded(format("%.3g%%", 100.0 * r.rmsRelativeErrorStiffness), 7) +
-           padded(format("%.3g%%", 100.0 * r.rmsRelativeErrorDamping), 7) +
-           padded(row.aicc ? format("%.2f", *row.aicc) : "-", 10) +
-           padded(row.deltaAicc ? format("%.2f", *row.deltaAicc) : "-", 8) +
-           padded(format("%.3f", row.akaikeWeight), 6) +
-           padded(r.bic ? format("%.2f", *r.bic) : "-", 10) + padded(limitNames(row), 10) +
+    out += column(row.rank ? std::to_string(row.rank) : "-", 4) + column(name, 14) +
+           column(std::to_string(r.estimated), 2) + column(format("%.6E", r.objective), 12) +
+           column(format("%.3g%%", 100.0 * r.rmsRelativeErrorStiffness), 7) +
+           column(format("%.3g%%", 100.0 * r.rmsRelativeErrorDamping), 7) +
+           column(row.aicc ? format("%.2f", *row.aicc) : "-", 10) +
+           column(row.deltaAicc ? format("%.2f", *row.deltaAicc) : "-", 8) +
+           column(format("%.3f", row.akaikeWeight), 6) +
+           column(r.bic ? format("%.2f", *r.bic) : "-", 10) + column(limitNames(row), 10) +
            (row.largestCorrelation ? format("%.3f", *row.largestCorrelation) : "-") + "\n";
   }
   if (!problems.empty()) out += "\n" + problems;

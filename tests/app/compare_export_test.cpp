@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/batch/BatchCommand.h"
+#include "tests/app/BatchRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,19 +23,6 @@ namespace fs = std::filesystem;
 using testsupport::CurrentTempFolder;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome batch(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = runBatch(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 std::string sample(const std::string& name) {
   const char* dir = std::getenv("TARVELIN_RESOURCES_DIR");
@@ -81,7 +69,7 @@ class CompareTest : public ::testing::Test {
 
 TEST_F(CompareTest, RanksTheVariantsInOneJsonDocument) {
   ::setenv("FAIL_IN", "maxwell4", 1);
-  const Outcome outcome = batch(
+  const Outcome outcome = runBatchWith(
       {"--compare", "--format", "json", "--solver", "minos", "--set", "c1in=5E6", "maxwell3.txt"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   QJsonParseError error{};
@@ -132,7 +120,7 @@ TEST_F(CompareTest, RanksTheVariantsInOneJsonDocument) {
 }
 
 TEST_F(CompareTest, TextTableOnStandardOutput) {
-  const Outcome outcome = batch({"--compare", "maxwell3.txt"});
+  const Outcome outcome = runBatchWith({"--compare", "maxwell3.txt"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("Fit 4 of 4 ended: "), std::string::npos);
   EXPECT_NE(outcome.out.find("\nrank variant        p  objective"), std::string::npos)
@@ -142,13 +130,13 @@ TEST_F(CompareTest, TextTableOnStandardOutput) {
 
 TEST_F(CompareTest, NoVariantFittedIsTheRunFailure) {
   writeBytes("bin/gams", "#!/bin/sh\nexit 2\n");
-  const Outcome outcome = batch({"--compare", "--format=json", "maxwell3.txt"});
+  const Outcome outcome = runBatchWith({"--compare", "--format=json", "maxwell3.txt"});
   EXPECT_EQ(outcome.exitCode, kRunFailed);
   EXPECT_NE(outcome.out.find("\"verdict\": \"No variant could be fitted"), std::string::npos);
 }
 
 TEST_F(CompareTest, ARefusedTextStopsBeforeAnyRun) {
-  const Outcome outcome = batch({"--compare", "--set", "k4in=1,5", "maxwell3.txt"});
+  const Outcome outcome = runBatchWith({"--compare", "--set", "k4in=1,5", "maxwell3.txt"});
   EXPECT_EQ(outcome.exitCode, kSettingRefused);
   EXPECT_EQ(outcome.err, "Incorrect input for initial value of k4!\n");
   EXPECT_FALSE(fs::exists("compare/maxwell3/gams.log"));
@@ -174,7 +162,8 @@ TEST_P(ExportTest, WritesTheFilesAndSaysWhatTheChainDoes) {
   std::string values;
   for (const char* v : c.coefficients) values += std::string(v) + "\n";
   writeBytes("output2.dat", values);
-  const Outcome outcome = batch({"--export", "out/chain", "--variant", c.variant, "data.txt"});
+  const Outcome outcome =
+      runBatchWith({"--export", "out/chain", "--variant", c.variant, "data.txt"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   for (const std::string& name : {std::string(c.model), std::string("stiffnessTransferFunction.m"),
                                   std::string("prony.csv"), std::string("responses.csv")}) {
@@ -204,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExportRefused, WithoutResultsItIsTheFileError) {
   CurrentTempFolder folder;
   fs::copy_file(sample("maxwell3.txt"), "data.txt");
-  const Outcome outcome = batch({"--export", "out", "data.txt"});
+  const Outcome outcome = runBatchWith({"--export", "out", "data.txt"});
   EXPECT_EQ(outcome.exitCode, kError);
   EXPECT_EQ(outcome.err, "File not found.\n");
   EXPECT_FALSE(fs::exists("out"));
@@ -219,7 +208,7 @@ struct RefusedCase {
 class CompareExportOptions : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CompareExportOptions, AreRefused) {
-  const Outcome outcome = batch(GetParam().args);
+  const Outcome outcome = runBatchWith(GetParam().args);
   EXPECT_EQ(outcome.exitCode, kUsage);
   EXPECT_EQ(outcome.err.rfind(GetParam().err, 0), 0u) << outcome.err;
   EXPECT_EQ(outcome.out, "");

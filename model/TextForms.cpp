@@ -1,15 +1,24 @@
-#include "model/JsonText.h"
+#include "model/TextForms.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace tarvelin {
 
+std::string formatNumber(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
 std::string jsonNumber(const std::optional<double>& value) {
   if (!value || !std::isfinite(*value)) return "null";
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", *value);
-  return text;
+  return formatNumber("%.17g", *value);
 }
 
 std::string jsonString(const std::string& text) {
