@@ -16,6 +16,7 @@
 #include "ui/ActivityMemo.h"
 #include "ui/CommandGroupBox.h"
 #include "ui/FormAdapters.h"
+#include "ui/ResultsMenu.h"
 #include "ui/SchemaPicture.h"
 
 using namespace tarvelin;
@@ -31,6 +32,7 @@ TForm1::TForm1(Dialogs& dialogs, Launcher& launcher, QWidget* parent)
       resultLabels_(std::make_unique<FormResultLabels>(*this)) {
   createControls();
   bindEvents();
+  resultsMenu_ = std::make_unique<ResultsMenu>(*GroupBox5, *settings_, dialogs_, launcher_);
   runGuarded(&TForm1::FormCreate, this);
 }
 
@@ -115,6 +117,7 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
     label->clear();
     label->setToolTip(QString());
   }
+  resultsMenu_->setResults(std::nullopt, "");
   Button5->setEnabled(false);
   Button4->setEnabled(false);
 }
@@ -130,6 +133,7 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
                       : QString());
   }
   if (!loaded.problem.empty()) Memo1->append(loaded.problem);
+  resultsMenu_->setResults(loaded.report, dataFile_);
 }
 
 void TForm1::Button5Click(QObject* /*Sender*/) {
