@@ -22,7 +22,7 @@ cmpRows = {};
 cmpLine = fgetl(cmpFid);
 while ischar(cmpLine)
   if ~isempty(strtrim(cmpLine))
-    cmpRows{end + 1} = strsplit(strtrim(cmpLine), ',');
+    cmpRows{end + 1} = strsplit(strtrim(cmpLine), ',', 'CollapseDelimiters', false);
   end
   cmpLine = fgetl(cmpFid);
 end
@@ -76,8 +76,13 @@ for cmpPanel = 1:2
   xlim(cmpRange);
   ylabel(cmpTitles{cmpPanel});
   if cmpPanel == 1
+    % Room above the curves for the legend.
+    cmpValues = cmpMeasured(cmpMeasured > 0);
+    if ~isempty(cmpValues)
+      ylim([min(cmpValues) / 1.5, max(cmpValues) * 100]);
+    end
     title('The variants fitted to one sweep, ranked by AICc');
-    legend([{'measured'}, cmpLabels], 'Location', 'northwest');
+    legend([{'measured'}, cmpLabels], 'Location', 'northwest', 'FontSize', 8);
   end
 end
 

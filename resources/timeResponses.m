@@ -20,7 +20,7 @@ respData = zeros(0, 3);
 respLine = fgetl(respFid);
 while ischar(respLine)
   if ~isempty(strtrim(respLine))
-    respFields = strsplit(strtrim(respLine), ',');
+    respFields = strsplit(strtrim(respLine), ',', 'CollapseDelimiters', false);
     if numel(respFields) ~= 3
       fclose(respFid);
       error('timeResponses:badFile', '%s', ['"' respName '": the line "' respLine ...
