@@ -63,6 +63,7 @@ ComparisonDialog::ComparisonDialog(const std::vector<std::string>& command, QWid
   log->setReadOnly(true);
   table = new QTableWidget(this);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->hide();  // the rank is a column
   table->hide();
   verdict = new QLabel(this);
   verdict->setWordWrap(true);

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 
 #include <filesystem>
+#include <iostream>
+#include <map>
 
 #include "tests/run/plot_picture.h"
 #include "tests/support/Environment.h"
@@ -68,17 +70,17 @@ TEST_P(CompareSample, RanksTheGeneratingVariantAndMatchesItsOwnRun) {
   const QJsonObject comparison = jsonDocument(work.path() / "comparison.json");
   const QJsonArray rows = comparison.value("variants").toArray();
   ASSERT_EQ(rows.size(), 4) << compared.output;
-  double generatingObjective = 0.0;
+  std::map<std::string, double> objectives;
   bool found = false;
   for (const auto& value : rows) {
     const QJsonObject row = value.toObject();
+    objectives[row.value("variant").toString().toStdString()] = row.value("objective").toDouble();
     if (row.value("variant").toString().toStdString() != variant) continue;
     found = true;
     EXPECT_TRUE(row.value("rank").toInt() == 1 || row.value("delta_aicc").toDouble() <= 2.0)
         << variant << " ranks " << row.value("rank").toInt() << ", "
         << row.value("delta_aicc").toDouble() << " behind:\n"
         << readBytes(work.path() / "compare" / "compare.txt");
-    generatingObjective = row.value("objective").toDouble();
   }
   ASSERT_TRUE(found);
   std::cout << readBytes(work.path() / "compare" / "compare.txt");
@@ -91,30 +93,43 @@ TEST_P(CompareSample, RanksTheGeneratingVariantAndMatchesItsOwnRun) {
   EXPECT_EQ(size->height, 800u);
   EXPECT_EQ(stackedPanels(picture), 4);
 
-  // The same variant alone, from the same defaults, in a folder of its own.
-  const fs::path alone = work.path() / "alone";
-  fs::create_directory(alone);
-  stage(alone, sample);
-  const ProcessResult ran =
-      batch(alone, {"--run", "--format", "json", "--variant", variant, sample}, "run.txt");
-  ASSERT_EQ(ran.exitCode, 0) << ran.output;
-  const std::string runOutput = readBytes(alone / "run.txt");
-  const std::size_t start = runOutput.find("\n{\n");
-  ASSERT_NE(start, std::string::npos) << runOutput;
-  writeBytes(alone / "report.json", runOutput.substr(start + 1));
-  const double objective = jsonDocument(alone / "report.json").value("objective").toDouble();
-  EXPECT_NEAR(generatingObjective / objective, 1.0, 1e-6);
+  // A variant alone, from the same defaults, in a folder of its own, reaches the objective the
+  // comparison gave it: the generating one on every sample, all four on the first.
+  const std::vector<std::string> alone =
+      variant == "maxwell3"
+          ? std::vector<std::string>{"maxwell3", "maxwell4", "maxwell3spring", "kelvin3"}
+          : std::vector<std::string>{variant};
+  for (const std::string& each : alone) {
+    const fs::path folder = work.path() / ("alone-" + each);
+    fs::create_directory(folder);
+    stage(folder, sample);
+    const ProcessResult ran =
+        batch(folder, {"--run", "--format", "json", "--variant", each, sample}, "run.txt");
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    const std::string runOutput = readBytes(folder / "run.txt");
+    // The report's JSON object: after the log lines, or alone where they go elsewhere.
+    std::size_t start = 0;
+    if (runOutput.rfind("{\n", 0) != 0) {
+      const std::size_t at = runOutput.find("\n{\n");
+      ASSERT_NE(at, std::string::npos) << runOutput;
+      start = at + 1;
+    }
+    writeBytes(folder / "report.json", runOutput.substr(start));
+    const double objective = jsonDocument(folder / "report.json").value("objective").toDouble();
+    EXPECT_NEAR(objectives[each] / objective, 1.0, 1e-6) << each;
+  }
 
   // Its export, with the picture of the time responses.
+  const fs::path fitted = work.path() / ("alone-" + variant);
   const ProcessResult exported =
-      batch(alone, {"--export", "chain", "--variant", variant, sample}, "export.txt");
+      batch(fitted, {"--export", "chain", "--variant", variant, sample}, "export.txt");
   ASSERT_EQ(exported.exitCode, 0) << exported.output;
-  EXPECT_NE(readBytes(alone / "export.txt").find("chain/responses.png"), std::string::npos)
-      << readBytes(alone / "export.txt") << exported.output;
-  const auto responses = pngSize(alone / "chain" / "responses.png");
+  EXPECT_NE(readBytes(fitted / "export.txt").find("chain/responses.png"), std::string::npos)
+      << readBytes(fitted / "export.txt") << exported.output;
+  const auto responses = pngSize(fitted / "chain" / "responses.png");
   ASSERT_TRUE(responses) << exported.output;
   EXPECT_EQ(responses->width, 1000u);
-  EXPECT_EQ(stackedPanels(alone / "chain" / "responses.png"), variant == "kelvin3" ? 1 : 2);
+  EXPECT_EQ(stackedPanels(fitted / "chain" / "responses.png"), variant == "kelvin3" ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, CompareSample,
