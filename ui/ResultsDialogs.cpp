@@ -18,6 +18,11 @@
 
 #include "model/VariantComparison.h"
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 namespace tarvelin {
 
 namespace {
@@ -93,12 +98,20 @@ ComparisonDialog::ComparisonDialog(const std::vector<std::string>& command, QWid
     arguments << QString::fromLocal8Bit(command[i].c_str());
   }
   process_.setWorkingDirectory(folder_);
+#ifdef Q_OS_UNIX
+  // The comparison and the fits it starts make a process group of their own, so that giving
+  // the comparison up ends its fits too.
+  process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
   process_.start(QString::fromLocal8Bit(command.front().c_str()), arguments);
 }
 
 ComparisonDialog::~ComparisonDialog() {
   // A comparison given up: its fits end with it.
   if (running()) {
+#ifdef Q_OS_UNIX
+    ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
+#endif
     process_.kill();
     process_.waitForFinished(5000);
   }

@@ -99,7 +99,6 @@ int runComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
   StreamLog log(logStream);
   const fs::path work = fs::current_path();
   const fs::path dataFile = fs::absolute(options.dataFile);
-  const MeasuredSweep sweep = readMeasuredSweep(dataFile.string());
   makeFolder(kCompareFolder);
 
   std::vector<ModelRunJob> jobs;
@@ -123,6 +122,8 @@ int runComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
     }
     jobs.push_back({folder.string(), kModelFileName, "gams.log"});
   }
+  // After the builds: blocks that disagree are the build's outcome, as a build alone says.
+  const MeasuredSweep sweep = readMeasuredSweep(dataFile.string());
 
   const int parallel = std::min<int>(processorCount(), static_cast<int>(jobs.size()));
   log.append("Comparing the " + std::to_string(jobs.size()) + " variants on " +

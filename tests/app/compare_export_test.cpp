@@ -135,6 +135,16 @@ TEST_F(CompareTest, NoVariantFittedIsTheRunFailure) {
   EXPECT_NE(outcome.out.find("\"verdict\": \"No variant could be fitted"), std::string::npos);
 }
 
+TEST_F(CompareTest, BlocksThatDisagreeStopAsTheBuildDoes) {
+  writeBytes("uneven.txt", "1\n2\n\n3\n\n4\n5\n");
+  const Outcome outcome = runBatchWith({"--compare", "--format", "json", "uneven.txt"});
+  EXPECT_EQ(outcome.exitCode, kInconsistent);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("Error! The data file is not consistent!"), std::string::npos)
+      << outcome.err;
+  EXPECT_FALSE(fs::exists("compare/maxwell3/gams.log"));
+}
+
 TEST_F(CompareTest, ARefusedTextStopsBeforeAnyRun) {
   const Outcome outcome = runBatchWith({"--compare", "--set", "k4in=1,5", "maxwell3.txt"});
   EXPECT_EQ(outcome.exitCode, kSettingRefused);

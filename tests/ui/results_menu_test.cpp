@@ -63,6 +63,7 @@ class ResultsMenuTest : public QObject {
   void timeResponses_data();
   void timeResponses();
   void comparisonRunsBesideTheWindow();
+  void comparisonGivenUpEndsItsFits();
 };
 
 void ResultsMenuTest::onlyWithResults() {
@@ -225,6 +226,36 @@ void ResultsMenuTest::comparisonRunsBesideTheWindow() {
   QVERIFY(picture);
   QVERIFY(!picture->findChild<QLabel*>(QStringLiteral("picture"))->pixmap().isNull());
   QVERIFY(h.dialogs.errors.empty());
+  qputenv("PATH", path);
+}
+
+// Closing the dialog while the fits run ends them, not only tarvelin-batch.
+void ResultsMenuTest::comparisonGivenUpEndsItsFits() {
+  WindowHarness h;
+  QVERIFY(QDir(QString::fromStdString(h.path("."))).mkdir(QStringLiteral("bin")));
+  h.writeFile("bin/gams", "#!/bin/sh\necho $$ > pid\nsleep 300\n");
+  QFile::setPermissions(QString::fromStdString(h.path("bin/gams")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(h.path("bin")) + ':' + path);
+  TForm1& form = windowWithResults(h, VariantId::Maxwell3);
+  form.resultsMenu().compareAction()->trigger();
+  auto* dialog = form.findChild<ComparisonDialog*>(QStringLiteral("ComparisonDialog"));
+  QVERIFY(dialog);
+  QTRY_VERIFY_WITH_TIMEOUT(!h.readFile("compare/maxwell3/pid").empty() &&
+                               h.readFile("compare/maxwell3/pid") != "<missing>",
+                           60000);
+  const QString pid = QString::fromStdString(h.readFile("compare/maxwell3/pid")).trimmed();
+  h.click(dialog->closeButton);
+  QTRY_VERIFY(!form.findChild<ComparisonDialog*>(QStringLiteral("ComparisonDialog")));
+  // Gone, or a zombie waiting for whoever adopted it.
+  const auto ended = [&] {
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
   qputenv("PATH", path);
 }
 
