@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/InformationCriteria.h"
 #include "model/RheologyModel.h"
 #include "model/StudentT.h"
 
@@ -101,13 +102,10 @@ void fillGoodness(FitReport& report, const MeasuredSweep& sweep, const Residuals
   report.rSquaredDamping = rSquared(sweep.damping, res.damping);
   const double n = report.residuals;
   const double p = report.estimated;
-  if (report.objective > 0.0) {
-    const double logLikelihoodTerm = n * std::log(report.objective / n);
-    report.aic = logLikelihoodTerm + 2.0 * p;
-    report.bic = logLikelihoodTerm + p * std::log(n);
-  } else {
-    report.notes.push_back("The objective is zero: AIC and BIC are not defined.");
-  }
+  report.aic = leastSquaresAic(report.residuals, report.estimated, report.objective);
+  report.aicc = leastSquaresAicc(report.residuals, report.estimated, report.objective);
+  report.bic = leastSquaresBic(report.residuals, report.estimated, report.objective);
+  if (!report.aic) report.notes.push_back("The objective is zero: AIC and BIC are not defined.");
   if (report.residuals > report.estimated) {
     report.residualStandardError = std::sqrt(report.objective / (n - p));
     report.tQuantile = studentTQuantile(0.975, n - p);

@@ -57,7 +57,9 @@ struct FitReport {
   std::optional<double> rSquaredStiffness;  // empty where every measured value is the same
   std::optional<double> rSquaredDamping;
   std::optional<double> residualStandardError;
+  // The least-squares forms of model/InformationCriteria.h.
   std::optional<double> aic;        // n ln(objective / n) + 2 p
+  std::optional<double> aicc;       // AIC + 2 p (p + 1) / (n - p - 1)
   std::optional<double> bic;        // n ln(objective / n) + p ln n
   std::optional<double> tQuantile;  // Student's t, 97.5%, n - p degrees of freedom
   // Correlations of the coefficients in `coefficients` order; empty where not computable,

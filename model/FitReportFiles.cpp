@@ -101,17 +101,7 @@ FitReport fitReportFromFiles(const SettingsView& settings, VariantId variant,
 }
 
 void writeFitReportFile(const FitReport& report, const std::string& fileName) {
-  TextFile file(fileName);
-  file.createWrite();
-  const std::string text = fitReportText(report);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    file.write(std::string_view(text).substr(start, end - start));
-    file.writeLineEnd();
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  file.close();
+  writeTextLines(fileName, fitReportText(report));
 }
 
 LoadedResultsReport reportLoadedResults(const SettingsView& settings, VariantId variant,

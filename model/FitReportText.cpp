@@ -4,15 +4,14 @@
 #include <cstdio>
 
 #include "model/FitReport.h"
+#include "model/TextForms.h"
 
 namespace tarvelin {
 
 namespace {
 
 std::string format(const char* pattern, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
+  return formatNumber(pattern, value);
 }
 
 std::string sci(double value) {
@@ -20,11 +19,6 @@ std::string sci(double value) {
 }
 std::string percent(double fraction) {
   return format("%.3g%%", 100.0 * fraction);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
 }
 
 std::string name(Coefficient c) {
@@ -87,18 +81,8 @@ void appendGoodness(std::string& out, const FitReport& report) {
   line("BIC", optionalText(report.bic, "%.3f"));
 }
 
-// A number JSON can hold; null for what is missing or not finite.
 std::string json(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? format("%.17g", *value) : "null";
-}
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+  return jsonNumber(value);
 }
 
 }  // namespace

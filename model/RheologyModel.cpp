@@ -97,6 +97,16 @@ void kelvinChain(std::span<const double> x, double w, ModelResponse& r) {
 
 }  // namespace
 
+RheologicalChain chainOf(VariantId variant, std::span<const double> coefficients) {
+  RheologicalChain chain;
+  chain.variant = variant;
+  for (const Element& e : elements(variant)) {
+    chain.elements.push_back({coefficients[e.c], coefficients[e.k]});
+  }
+  if (variant == VariantId::Maxwell3Spring) chain.parallelSpring = coefficients[3];
+  return chain;
+}
+
 ModelResponse modelResponse(VariantId variant, std::span<const double> coefficients, double f) {
   ModelResponse r;
   r.stiffnessGradient.assign(coefficients.size(), 0.0);

@@ -108,4 +108,17 @@ void TextFile::closeQuietly() noexcept {
   fd_ = -1;
 }
 
+void writeTextLines(const std::string& fileName, std::string_view text) {
+  TextFile file(fileName);
+  file.createWrite();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    file.write(text.substr(start, end - start));
+    file.writeLineEnd();
+    start = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  file.close();
+}
+
 }  // namespace tarvelin

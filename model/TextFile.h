@@ -61,4 +61,8 @@ class TextFile {
   std::size_t end_ = 0;  // bytes held when reading
 };
 
+// Creates or empties the file and writes `text` into it, each of its lines ended by CR LF
+// (FileError when it cannot).
+void writeTextLines(const std::string& fileName, std::string_view text);
+
 }  // namespace tarvelin

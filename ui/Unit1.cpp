@@ -15,6 +15,7 @@
 #include "ui/ActivityMemo.h"
 #include "ui/CommandGroupBox.h"
 #include "ui/FormAdapters.h"
+#include "ui/ResultsMenu.h"
 #include "ui/SchemaPicture.h"
 
 using namespace tarvelin;
@@ -30,6 +31,7 @@ TForm1::TForm1(Dialogs& dialogs, Launcher& launcher, QWidget* parent)
       resultLabels_(std::make_unique<FormResultLabels>(*this)) {
   createControls();
   bindEvents();
+  resultsMenu_ = std::make_unique<ResultsMenu>(*GroupBox5, *settings_, dialogs_, launcher_);
   runGuarded(&TForm1::FormCreate, this);
 }
 
@@ -114,6 +116,7 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
     resultLabels_->setResultLabel(info.id, std::string());
     resultLabel(info.id)->setToolTip(QString());
   }
+  resultsMenu_->setResults(std::nullopt, "");
   Button5->setEnabled(false);
   Button4->setEnabled(false);
 }
@@ -124,6 +127,7 @@ void TForm1::Button4Click(QObject* /*Sender*/) {
   for (const auto& info : kCoefficients) {
     resultLabel(info.id)->setToolTip(QString::fromStdString(resultToolTip(loaded, info.id)));
   }
+  resultsMenu_->setResults(loaded.report, dataFile_);
 }
 
 void TForm1::Button5Click(QObject* /*Sender*/) {

@@ -21,6 +21,7 @@ class ActivityMemo;
 class CommandGroupBox;
 class FormSettings;
 class FormResultLabels;
+class ResultsMenu;
 }  // namespace tarvelin
 
 // The program-wide handle of the selected variant's template: named by the variant handlers,
@@ -159,6 +160,8 @@ class TForm1 : public QWidget {
   QRadioButton* variantRadio(tarvelin::VariantId id) const;
   QRadioButton* solverRadio(tarvelin::SolverId id) const;
   QLabel* resultLabel(tarvelin::Coefficient c) const;
+  // The context menu of "Results", there while results are loaded.
+  tarvelin::ResultsMenu& resultsMenu() const { return *resultsMenu_; }
 
  private:
   using Handler = void (TForm1::*)(QObject*);
@@ -184,6 +187,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<tarvelin::FormSettings> settings_;
   std::unique_ptr<tarvelin::FormResultLabels> resultLabels_;
   std::string dataFile_;  // the last one chosen for a build, for the fit report
+  std::unique_ptr<tarvelin::ResultsMenu> resultsMenu_;
 };
 
 // The window's font: the dialogs use it too.

@@ -15,15 +15,6 @@ namespace tarvelin::batch {
 
 namespace {
 
-class StreamLog : public ActivityLog {
- public:
-  explicit StreamLog(std::ostream& out) : out_(out) {}
-  void append(const std::string& line) override { out_ << line << '\n'; }
-
- private:
-  std::ostream& out_;
-};
-
 // The data file is the one named on the command line; messages go to standard error.
 class BatchDialogs : public Dialogs {
  public:
@@ -44,17 +35,21 @@ class NoLabels : public ResultLabels {
   void setResultLabel(Coefficient, const std::string&) override {}
 };
 
-int buildModelFile(const BatchOptions& options, std::ostream& out, std::ostream& err) {
-  StreamLog log(out);
+}  // namespace
+
+int buildModelFile(const SettingsValues& settings, const std::string& templateFile,
+                   const std::string& dataFile, ActivityLog& log, std::ostream& err) {
   // The dialog gives a full name; so does the batch program.
-  BatchDialogs dialogs(std::filesystem::absolute(options.dataFile).string(), err);
-  if (!ValidateSettings(options.settings, dialogs)) return kSettingRefused;
+  BatchDialogs dialogs(std::filesystem::absolute(dataFile).string(), err);
+  if (!ValidateSettings(settings, dialogs)) return kSettingRefused;
   bool consistent = false;
   const BuildReports reports{[&] { consistent = true; }, [] {}};
-  TextFile modelTemplate(std::string(variantInfo(options.settings.variant).templateFile));
-  ModelFileWriter(modelTemplate, options.settings, dialogs, log, reports);
+  TextFile modelTemplate(templateFile);
+  ModelFileWriter(modelTemplate, settings, dialogs, log, reports);
   return consistent ? kConsistent : kInconsistent;
 }
+
+namespace {
 
 // Results older than the model file are left from an earlier run: said, and not reported.
 bool earlierResults(std::ostream& err) {
@@ -110,7 +105,12 @@ int runBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (options->report) {
       return earlierResults(err) ? kRunFailed : printFitReport(*options, false, out);
     }
-    const int built = buildModelFile(*options, log, err);
+    if (options->compare) return runComparison(*options, out, err);
+    if (options->exportFolder) return runExport(*options, out, err);
+    StreamLog buildLog(log);
+    const int built = buildModelFile(
+        options->settings, std::string(variantInfo(options->settings.variant).templateFile),
+        options->dataFile, buildLog, err);
     if (built != kConsistent || !options->run) return built;
     const int loaded = runAndLoadResults(*options, log, err);
     if (loaded != kConsistent) return loaded;

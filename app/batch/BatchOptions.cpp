@@ -31,7 +31,10 @@ std::string batchUsage() {
          "] [--set NAME=TEXT]...\n"
          "                      [--run] [--format text|json] DATAFILE\n"
          "       tarvelin-batch --report [--variant V] [--set NAME=TEXT]... [--format text|json]\n"
-         "                      DATAFILE\n";
+         "                      DATAFILE\n"
+         "       tarvelin-batch --compare [--solver S] [--set NAME=TEXT]... [--format text|json]\n"
+         "                      DATAFILE\n"
+         "       tarvelin-batch --export DIR [--variant V] [--set NAME=TEXT]... DATAFILE\n";
 }
 
 std::string batchHelp() {
@@ -61,10 +64,22 @@ std::string batchHelp() {
          "                 An output2.dat older than the MaxwellOut.gms beside it is left from\n"
          "                 a run that did not finish or failed: that is said, and no report\n"
          "                 is made (exit status 4)\n"
-         "  --format F     the fit report as text (default) or as json, for scripts. With json,\n"
-         "                 standard output holds the one JSON document and nothing else: the\n"
-         "                 log lines, the modelling system's output and the results go to\n"
-         "                 standard error\n"
+         "  --format F     the fit report (or the comparison) as text (default) or as json, for\n"
+         "                 scripts. With json, standard output holds the one JSON document and\n"
+         "                 nothing else: the log lines, the modelling system's output and the\n"
+         "                 results go to standard error\n"
+         "  --compare      fit all four variants to DATAFILE, each in its own folder\n"
+         "                 compare/<variant>/ from its template with the --set texts (else the\n"
+         "                 window's defaults), as many at a time as the machine has processors;\n"
+         "                 print them ranked by AICc with a sentence on which chain the data\n"
+         "                 support, write compare/compare.txt, and draw compare/compare.png with\n"
+         "                 compareVariants.m (MATLAB, else GNU Octave)\n"
+         "  --export DIR   no build and no run: write the chain of the output2.dat in the current\n"
+         "                 folder (variant V, fitted to DATAFILE, as --report reads it) into DIR:\n"
+         "                 a Modelica model, stiffnessTransferFunction.m (leaves K = tf(...)),\n"
+         "                 prony.csv (Maxwell variants), responses.csv (the torque after a unit\n"
+         "                 twist step and the twist after a unit torque step), and responses.png\n"
+         "                 drawn with timeResponses.m\n"
          "  --help         this text\n"
          "\n"
          "The fit report: per coefficient its standard error, relative standard error and 95%\n"
@@ -73,6 +88,8 @@ std::string batchHelp() {
          "mark where it sits at a limit; the correlation matrix; the objective, the RMS relative\n"
          "error and R^2 of stiffness and of damping, the residual standard error, n, p, AIC and\n"
          "BIC. What cannot be computed (a singular Jacobian, n <= p) is said in words.\n"
+         "The comparison: AICc = n ln(objective / n) + 2p + 2p(p + 1)/(n - p - 1), its\n"
+         "difference to the best, the Akaike weight exp(-dAICc/2) normalised, and BIC.\n"
          "\n"
          "Exit status:\n"
          "  0   the build completed and the three data blocks agree (and the run succeeded)\n"
@@ -80,8 +97,9 @@ std::string batchHelp() {
          "  2   a file, conversion or overflow error, or a data or results file the fit report\n"
          "      cannot read (the message goes to standard error)\n"
          "  3   the build completed but the data blocks disagree\n"
-         "  4   the modelling system failed or could not be started (with --run), or\n"
-         "      output2.dat is older than MaxwellOut.gms: the run did not finish or failed\n"
+         "  4   the modelling system failed or could not be started (with --run; with\n"
+         "      --compare: for every variant), or output2.dat is older than MaxwellOut.gms:\n"
+         "      the run did not finish or failed\n"
          "  64  a bad option\n";
 }
 
@@ -112,6 +130,16 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
       options.run = true;
     } else if (arg == "--report" && !inlineValue) {
       options.report = true;
+    } else if (arg == "--compare" && !inlineValue) {
+      options.compare = true;
+    } else if (arg == "--export") {
+      const auto text = value();
+      if (!text) return std::nullopt;
+      if (text->empty()) {
+        err << "tarvelin-batch: --export needs a folder\n";
+        return std::nullopt;
+      }
+      options.exportFolder = *text;
     } else if (arg == "--format") {
       const auto text = value();
       if (!text) return std::nullopt;
@@ -129,6 +157,7 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
         return std::nullopt;
       }
       options.settings.variant = *id;
+      options.variantGiven = true;
     } else if (arg == "--solver") {
       const auto text = value();
       if (!text) return std::nullopt;
@@ -167,6 +196,16 @@ std::optional<BatchOptions> parseBatchOptions(const std::vector<std::string>& ar
   }
   if (options.run && options.report) {
     err << "tarvelin-batch: --run and --report exclude each other (--run reports too)\n";
+    return std::nullopt;
+  }
+  const int commands = int{options.run} + int{options.report} + int{options.compare} +
+                       int{options.exportFolder.has_value()};
+  if (commands > 1) {
+    err << "tarvelin-batch: --run, --report, --compare and --export exclude each other\n";
+    return std::nullopt;
+  }
+  if (options.compare && options.variantGiven) {
+    err << "tarvelin-batch: --compare fits every variant: no --variant with it\n";
     return std::nullopt;
   }
   options.dataFile = *dataFile;

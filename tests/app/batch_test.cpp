@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "run/Standins.h"
+#include "tests/app/BatchRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,19 +19,6 @@ namespace {
 using testsupport::CurrentTempFolder;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome runBatchWith(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = runBatch(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 const char* const kTemplate = "Set j\n#\n_A\n_Q\n@\n@\n@\n_Z\n";
 const char* const kData = "1.5\n2\n\n10\n20\n\n0.5\n0.25\n";

@@ -14,6 +14,7 @@ for file in bin/tarvelin bin/tarvelin-batch libexec/tarvelin/gams libexec/tarvel
   [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 for file in Maxwell3.gms Maxwell4.gms Maxwell3Spring.gms Maxwell3Kelvin.gms kresliVysledky.m \
+  compareVariants.m timeResponses.m \
   schema3.bmp schema4.bmp schema3Spring.bmp schema3Kelvin.bmp \
   maxwell3.txt maxwell4.txt maxwell3spring.txt kelvin3.txt samples.tsv \
   ../doc/tarvelin/README.md ../doc/tarvelin/docs/architecture.md ../applications/tarvelin.desktop ../icons/hicolor/scalable/apps/tarvelin.svg \

@@ -161,6 +161,13 @@ const std::vector<CallCase>& callCases() {
        Installed::kOnlyOctaveCli,
        "octave-cli",
        {"--quiet", "--eval", kHeadless + "kresliVysledky"}},
+      // -batch is for programs: headless even where a screen is.
+      {"BatchOnX11RunsHeadless",
+       {"-batch", "compareVariants"},
+       Screen::kX11,
+       Installed::kBoth,
+       "octave-cli",
+       {"--quiet", "--eval", kHeadless + "compareVariants"}},
       {"NoScreenWithoutOctaveCli",
        {"-r", "kresliVysledky", "-nodesktop", "-nosplash"},
        Screen::kNone,
@@ -207,7 +214,8 @@ void PrintTo(const RefusedCase& refused, std::ostream* os) {
 
 const std::vector<RefusedCase>& refusedCases() {
   static const std::vector<RefusedCase> cases = {
-      {"UnknownOption", {"-r", "kresliVysledky", "-batch"}, "unknown option '-batch'"},
+      {"UnknownOption", {"-r", "kresliVysledky", "-nodisplay"}, "unknown option '-nodisplay'"},
+      {"BatchWithoutValue", {"-batch"}, "-batch needs the name of a script or a statement"},
       {"StrayWord", {"kresliVysledky"}, "unknown option 'kresliVysledky'"},
       {"RWithoutValue", {"-nodesktop", "-r"}, "-r needs the name of a script or a statement"},
       {"REmptyValue", {"-r", ""}, "-r needs the name of a script or a statement"},
