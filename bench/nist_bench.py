@@ -215,6 +215,8 @@ def model_file(problem, start):
     out.append("solve m using nlp minimizing ssr;")
     out.append("File levels / 'levels.txt' /;")
     out.append("levels.nr = 2;")
+    # A parameter below the default numeric zero tolerance (1E-5) would be written as 0.
+    out.append("levels.nz = 0;")
     out.append("put levels;")
     out += ["put %s.l:0:15 /;" % name for name in names]
     out.append("putclose levels;")

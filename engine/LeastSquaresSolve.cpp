@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "engine/Evaluator.h"
 #include "engine/LeastSquares.h"
@@ -190,28 +191,45 @@ double stationarity(const MatrixXd& jacobian, const VectorXd& residuals, const V
 
 namespace {
 
-// A solve is cut short when, at the average rate of its last kProgressWindow iterations, it
+// A solve is cut short when, at the average pace of its last kProgressWindow iterations, it
 // would need more than kCutIterations further iterations to come down to an objective an earlier
-// solve of the model reached: it is stalling above it, or crawling into the same basin.
+// solve of the model reached (it is stalling above it), or when it has come within the residual
+// variance of it and crawls on by less than kCrawlFraction of that variance over the window (it
+// is crawling into the same basin).
 constexpr int kProgressWindow = 10;
-constexpr double kCutIterations = 100;
+constexpr double kCutIterations = 30;
+constexpr double kCrawlFraction = 1e-2;
 
 class StallAboveKnown {
  public:
-  StallAboveKnown(double known, double offset) : known_(known), offset_(offset) {}
+  enum class Reason { None, Stalling, Crawling };
+  StallAboveKnown(double known, double offset, double residuals, double variables,
+                  std::shared_ptr<Reason> reason)
+      : known_(known),
+        offset_(offset),
+        freedom_(std::max(1.0, residuals - variables)),
+        reason_(std::move(reason)) {}
   bool operator()(int /*iteration*/, double cost) {
     double objective = 2 * cost + offset_;
     recent_.push_back(objective);
     if (recent_.size() <= static_cast<std::size_t>(kProgressWindow)) return false;
-    double rate = (recent_.front() - objective) / kProgressWindow;
+    double fall = recent_.front() - objective;
     recent_.erase(recent_.begin());
     double gap = objective - known_;
-    return gap > 0 && gap > kCutIterations * rate;
+    double variance = std::fabs(objective) / freedom_;
+    if (gap > variance && gap > kCutIterations * fall / kProgressWindow) {
+      *reason_ = Reason::Stalling;
+    } else if (std::fabs(gap) <= variance && fall < kCrawlFraction * variance) {
+      *reason_ = Reason::Crawling;
+    }
+    return *reason_ != Reason::None;
   }
 
  private:
   double known_;
   double offset_;
+  double freedom_;
+  std::shared_ptr<Reason> reason_;
   std::vector<double> recent_;
 };
 
@@ -256,8 +274,11 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
       detail << line;
     };
   }
+  auto cutReason = std::make_shared<StallAboveKnown::Reason>(StallAboveKnown::Reason::None);
   if (std::isfinite(known.objective)) {
-    options.cutShort = StallAboveKnown(known.objective, instance.leastSquares->offset);
+    options.cutShort = StallAboveKnown(known.objective, instance.leastSquares->offset,
+                                       static_cast<double>(instance.leastSquares->residuals),
+                                       static_cast<double>(n), cutReason);
   }
   TrustRegionResult result =
       n > 0 ? solveTrustRegion(residuals, x, lower, upper, options) : TrustRegionResult{};
@@ -351,10 +372,12 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
       } else if (result.stop == TrustRegionStop::CutShort) {
         summary.solverStatus = 4;  // Terminated By Solver
         summary.modelStatus = 7;   // Feasible Solution
-        summary.message =
-            "cut short at a point that is not stationary: it made too little "
-            "progress above the objective " +
-            formatShort(known.objective) + " that an earlier solve of the model reached";
+        summary.message = "cut short at a point that is not stationary: " +
+                          std::string(*cutReason == StallAboveKnown::Reason::Stalling
+                                          ? "it made too little progress above the objective "
+                                          : "it crawled on at the objective ") +
+                          formatShort(known.objective) +
+                          " that an earlier solve of the model reached";
       } else {
         summary.solverStatus = 4;
         summary.modelStatus = 7;

@@ -260,6 +260,7 @@ Scalars
    zBest     'objective of the best start so far',
    startBest 'the start that gave it (1 = the typed start)',
    rankBest  'how it ended',
+   statusBest 'its model status',
    rank      'how the last start ended: 2 on its own, 1 stopped by a limit, 0 without a solution',
    better    '1 when the last start beat the best so far';
 Parameters cBest(e) 'springs of the best start / cs', kBest(e) 'dampers of the best start / ks';
@@ -391,26 +392,52 @@ loop(t$(ord(t) <= starts),
       zBest = z.l;
       startBest = ord(t);
       rankBest = rank;
+      statusBest = fit.modelstat;
       cBest(e) = cn.l(e);
       kBest(e) = kn.l(e);
    );
 );
 abort$(startBest = 0) 'No start ended with a solution: see the listing MaxwellOut.lst';
 
-* The best start once more within the limits as typed: its statuses, levels and marginals are
-* those of the result, and a coefficient that may be negative can still improve it.
-fit.iterlim = 2E9;
+$ontext
+The best start once more within the limits as typed, where they allow what the further starts
+kept out (negative coefficients), for at most 100 iterations. What it finds is kept where it
+lowers the objective by more than the data can tell apart (the residual variance: the objective
+over the residuals less the coefficients); it then runs to its end. Otherwise the best start
+stands: a coefficient moved below zero would buy less than the noise in the data.
+$offtext
+Scalars
+   zResult      'objective of the result',
+   statusResult 'its model status',
+   resolution   'the smallest change of the objective the data can tell apart';
+zResult = zBest;
+statusResult = statusBest;
+resolution = zBest/max(1, 2*card(j) - 2*card(e));
 cn.lo(e) = cnLo(e);
 kn.lo(e) = knLo(e);
 cn.l(e) = cBest(e);
 kn.l(e) = kBest(e);
 if(starts > 1,
+   fit.iterlim = 100;
    solve fit using nlp minimizing z;
+   fit.iterlim = 2E9;
+   if(z.l < zBest - resolution,
+      solve fit using nlp minimizing z;
+      zResult = z.l;
+      statusResult = fit.modelstat;
+   else
+      if(z.l < zBest,
+         put_utility 'log' / 'Within the limits as typed the objective falls by less than the data can tell apart: the best start stands';
+      );
+      cn.l(e) = cBest(e);
+      kn.l(e) = kBest(e);
+      z.l = zBest;
+   );
 );
-if(fit.modelstat = 1 or fit.modelstat = 2,
-   put_utility 'log' / 'Starts: ' starts:0:0 ' ran, start ' startBest:0:0 ' won with objective ' z.l:0:8 ', model status ' fit.modelstat:0:0 ' (an optimum)';
+if(statusResult = 1 or statusResult = 2,
+   put_utility 'log' / 'Starts: ' starts:0:0 ' ran, start ' startBest:0:0 ' won with objective ' zResult:0:8 ', model status ' statusResult:0:0 ' (an optimum)';
 else
-   put_utility 'log' / 'Starts: ' starts:0:0 ' ran, start ' startBest:0:0 ' won with objective ' z.l:0:8 ', model status ' fit.modelstat:0:0 ' (no verified optimum: see MaxwellOut.lst)';
+   put_utility 'log' / 'Starts: ' starts:0:0 ' ran, start ' startBest:0:0 ' won with objective ' zResult:0:8 ', model status ' statusResult:0:0 ' (no verified optimum: see MaxwellOut.lst)';
 );
 
 * The fitted coefficients in their units, and the model's stiffness and damping.
@@ -424,7 +451,7 @@ k(e) = kn.l(e)*ks;
 Sfit(j) = sum(e, c(e)*sqr(w(j)*k(e))/(sqr(c(e)) + sqr(w(j)*k(e))));
 Dfit(j) = sum(e, sqr(c(e))*k(e)/(sqr(c(e)) + sqr(w(j)*k(e))));
 display 'Starts: how many ran and which one won (1 = the typed start)', starts, startBest;
-display fit.modelstat, fit.solvestat, z.l;
+display 'The result: its model status and objective', statusResult, zResult;
 
 * Scientific notation with 13 significant digits, as narrow as the number; no small number is
 * written as 0.
