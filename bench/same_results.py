@@ -61,8 +61,9 @@ def compare(name, left, right):
             continue
         data_a, data_b = open(a, "rb").read(), open(b, "rb").read()
         if file.endswith((".lst", ".log")):
-            data_a = masked(data_a.decode("latin-1")).encode("latin-1")
-            data_b = masked(data_b.decode("latin-1")).encode("latin-1")
+            # The console names the files written by their full paths, in each run's folder.
+            data_a = masked(data_a.decode("latin-1").replace(left, "<folder>")).encode("latin-1")
+            data_b = masked(data_b.decode("latin-1").replace(right, "<folder>")).encode("latin-1")
         if data_a != data_b:
             diff = difflib.unified_diff(data_a.decode("latin-1").splitlines(),
                                         data_b.decode("latin-1").splitlines(),

@@ -8,8 +8,8 @@
 
 #include "engine/Executor.h"
 #include "engine/Listing.h"
-#include "engine/Program.h"
-#include "engine/PutFile.h"
+#include "engine/frontend/Program.h"
+#include "engine/frontend/PutFile.h"
 
 namespace tarvelin::engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Program.h"
-#include "engine/SolveSummary.h"
+#include "engine/frontend/Program.h"
+#include "engine/solving/SolveSummary.h"
 
 namespace tarvelin::engine {
 

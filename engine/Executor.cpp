@@ -6,9 +6,9 @@
 #include <functional>
 #include <sstream>
 
-#include "engine/ModelSolve.h"
-#include "engine/PutFile.h"
-#include "engine/SetExpression.h"
+#include "engine/solving/ModelSolve.h"
+#include "engine/frontend/PutFile.h"
+#include "engine/evaluation/SetExpression.h"
 
 namespace tarvelin::engine {
 namespace {

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Evaluator.h"
+#include "engine/evaluation/Evaluator.h"
 #include "engine/Listing.h"
-#include "engine/Program.h"
-#include "engine/SolveSummary.h"
+#include "engine/frontend/Program.h"
+#include "engine/solving/SolveSummary.h"
 
 namespace tarvelin::engine {
 

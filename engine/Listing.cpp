@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/Evaluator.h"
+#include "engine/evaluation/Evaluator.h"
 
 namespace tarvelin::engine {
 namespace {

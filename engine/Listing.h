@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Program.h"
-#include "engine/SolveSummary.h"
+#include "engine/frontend/Program.h"
+#include "engine/solving/SolveSummary.h"
 
 namespace tarvelin::engine {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/Tape.h"
+#include "engine/evaluation/Tape.h"
 
 namespace tarvelin::engine::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "engine/PutFile.h"
+#include "engine/frontend/PutFile.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {

@@ -1,0 +1,495 @@
+#include "engine/evaluation/SetExpression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <type_traits>
+
+namespace tarvelin::engine {
+
+static_assert(sizeof(VarValue) == 4 * sizeof(double) && std::is_standard_layout_v<VarValue>,
+              "a variable's attributes are four doubles");
+
+bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets) {
+  auto among = [&](const Symbol* set) {
+    return std::find(sets.begin(), sets.end(), set) != sets.end();
+  };
+  for (const IndexArg& arg : expr.index) {
+    if (!arg.isLabel && arg.set && among(arg.set)) return true;
+  }
+  if (expr.kind == ExprKind::Ord && among(expr.symbol)) return true;
+  if (expr.condition && dependsOnSets(*expr.condition, sets)) return true;
+  return std::any_of(expr.args.begin(), expr.args.end(),
+                     [&](const auto& a) { return dependsOnSets(*a, sets); });
+}
+
+bool drawsRandom(const Expr& expr) {
+  if (expr.kind == ExprKind::Call &&
+      (expr.function == Function::Uniform || expr.function == Function::Normal))
+    return true;
+  if (expr.condition && drawsRandom(*expr.condition)) return true;
+  return std::any_of(expr.args.begin(), expr.args.end(),
+                     [](const auto& a) { return drawsRandom(*a); });
+}
+
+class SetExpression::Builder {
+ public:
+  Builder(SetExpression& out, const Env& env) : out_(out), env_(env) {}
+
+  // The operation computing expr, or -1 when only the interpreter can run it.
+  int compile(const Expr& expr) {
+    if (!dependsOnSets(expr)) {
+      if (drawsRandom(expr)) return -1;
+      if (expr.kind == ExprKind::Number) return constant(expr.number);
+      if (expr.kind == ExprKind::Card) {
+        return constant(static_cast<double>(expr.symbol->root()->elements.size()));
+      }
+      Op op;
+      op.kind = OpKind::Invariant;
+      op.expr = &expr;
+      return add(std::move(op));
+    }
+    switch (expr.kind) {
+      case ExprKind::Ref:
+        return load(expr);
+      case ExprKind::Ord: {
+        Op op;
+        op.kind = OpKind::Ord;
+        op.set = setIndex(expr.symbol);
+        return add(std::move(op));
+      }
+      case ExprKind::Neg:
+        return unary(OpKind::Neg, *expr.args[0], expr);
+      case ExprKind::Not:
+        return unary(OpKind::Not, *expr.args[0], expr);
+      case ExprKind::Sum: {
+        // As the interpreter adds: from 0, term by term.
+        int acc = constant(0.0);
+        for (std::size_t i = 0; i < expr.args.size(); ++i) {
+          int term = compile(*expr.args[i]);
+          if (term < 0) return -1;
+          acc = binary(expr.inverse[i] ? OpKind::Sub : OpKind::Add, acc, term, nullptr);
+        }
+        return acc;
+      }
+      case ExprKind::Product: {
+        int acc = constant(1.0);
+        for (std::size_t i = 0; i < expr.args.size(); ++i) {
+          int factor = compile(*expr.args[i]);
+          if (factor < 0) return -1;
+          acc = binary(expr.inverse[i] ? OpKind::Div : OpKind::Mul, acc, factor, nullptr);
+        }
+        return acc;
+      }
+      case ExprKind::Binary: {
+        int a = compile(*expr.args[0]);
+        int b = a < 0 ? -1 : compile(*expr.args[1]);
+        if (b < 0) return -1;
+        return binary(OpKind::Binary, a, b, &expr);
+      }
+      case ExprKind::Dollar: {
+        int value = compile(*expr.args[0]);
+        int condition = value < 0 ? -1 : compile(*expr.args[1]);
+        if (condition < 0) return -1;
+        return binary(OpKind::Select, value, condition, &expr);
+      }
+      case ExprKind::Call:
+        return call(expr);
+      default:
+        return -1;  // sums over sets, sameas: the interpreter
+    }
+  }
+
+  // A target: the symbol's place at each point, as a load.
+  bool target(const Expr& ref, Load& out) {
+    if (ref.symbol->kind == SymbolKind::Parameter) {
+      if (ref.attr != Attr::Value) return false;
+    } else if (ref.symbol->kind == SymbolKind::Variable) {
+      // Fixed writes level, lower and upper, the first three from the level on.
+      if (ref.attr == Attr::Level || ref.attr == Attr::Fixed) {
+        out.field = 0;
+      } else if (ref.attr == Attr::Lower) {
+        out.field = 1;
+      } else if (ref.attr == Attr::Upper) {
+        out.field = 2;
+      } else {
+        return false;
+      }
+    } else {
+      return false;
+    }
+    return indexTerms(ref, out);
+  }
+
+  bool dependsOnSets(const Expr& expr) const { return engine::dependsOnSets(expr, out_.sets_); }
+
+  // Whether the symbol is read anywhere in expr.
+  static bool reads(const Expr& expr, const Symbol* symbol) {
+    if (expr.symbol == symbol) return true;
+    if (expr.condition && reads(*expr.condition, symbol)) return true;
+    return std::any_of(expr.args.begin(), expr.args.end(),
+                       [&](const auto& a) { return reads(*a, symbol); });
+  }
+
+ private:
+  int setIndex(const Symbol* set) const {
+    auto it = std::find(out_.sets_.begin(), out_.sets_.end(), set);
+    return it == out_.sets_.end() ? -1 : static_cast<int>(it - out_.sets_.begin());
+  }
+
+  int add(Op op) {
+    out_.ops_.push_back(std::move(op));
+    return static_cast<int>(out_.ops_.size()) - 1;
+  }
+  int constant(double value) {
+    Op op;
+    op.kind = OpKind::Const;
+    op.value = value;
+    return add(std::move(op));
+  }
+  int unary(OpKind kind, const Expr& arg, const Expr& expr) {
+    int a = compile(arg);
+    if (a < 0) return -1;
+    Op op;
+    op.kind = kind;
+    op.a = a;
+    op.expr = &expr;
+    return add(std::move(op));
+  }
+  int binary(OpKind kind, int a, int b, const Expr* expr) {
+    Op op;
+    op.kind = kind;
+    op.a = a;
+    op.b = b;
+    op.expr = expr;
+    return add(std::move(op));
+  }
+
+  int call(const Expr& expr) {
+    if (expr.function == Function::IfThen) {
+      int condition = compile(*expr.args[0]);
+      int then = condition < 0 ? -1 : compile(*expr.args[1]);
+      int otherwise = then < 0 ? -1 : compile(*expr.args[2]);
+      if (otherwise < 0) return -1;
+      Op op;
+      op.kind = OpKind::IfThen;
+      op.a = condition;
+      op.b = then;
+      op.c = otherwise;
+      return add(std::move(op));
+    }
+    if (expr.args.size() > kMaxArgs) return -1;
+    Op op;
+    op.kind = OpKind::Call;
+    op.expr = &expr;
+    for (const auto& a : expr.args) {
+      int arg = compile(*a);
+      if (arg < 0) return -1;
+      op.args.push_back(arg);
+    }
+    return add(std::move(op));
+  }
+
+  int load(const Expr& ref) {
+    Load l;
+    if (ref.symbol->kind == SymbolKind::Parameter) {
+      if (ref.attr != Attr::Value) return -1;
+    } else if (ref.symbol->kind == SymbolKind::Variable) {
+      switch (ref.attr) {
+        case Attr::Value:
+        case Attr::Level:
+          l.field = 0;
+          break;
+        case Attr::Lower:
+          l.field = 1;
+          break;
+        case Attr::Upper:
+          l.field = 2;
+          break;
+        case Attr::Marginal:
+          l.field = 3;
+          break;
+        default:
+          return -1;
+      }
+    } else {
+      return -1;
+    }
+    if (!indexTerms(ref, l)) return -1;
+    out_.loads_.push_back(std::move(l));
+    Op op;
+    op.kind = OpKind::Load;
+    op.load = static_cast<int>(out_.loads_.size()) - 1;
+    return add(std::move(op));
+  }
+
+  // The reference's flat position as fixed terms and terms in the statement's sets; false for
+  // leads, lags, subsets and labels the data never gave.
+  bool indexTerms(const Expr& ref, Load& out) const {
+    out.symbol = ref.symbol;
+    if (ref.index.empty() || !ref.symbol->indexed()) return true;
+    if (ref.index.size() != ref.symbol->domain.size()) return false;
+    std::size_t multiplier = 1;
+    for (std::size_t k = ref.index.size(); k-- > 0;) {
+      const IndexArg& arg = ref.index[k];
+      const Symbol& domain = *ref.symbol->domain[k];
+      IndexTerm term;
+      term.multiplier = multiplier;
+      if (arg.isLabel) {
+        if (arg.position < 0) return false;
+        term.labelPosition = arg.position;
+      } else {
+        if (arg.lag != 0 || arg.set->root() != &domain) return false;
+        term.set = setIndex(arg.set);
+        if (term.set < 0) {
+          if (env_.position[static_cast<std::size_t>(arg.set->id)] < 0) return false;
+          term.loopSet = arg.set;
+        }
+      }
+      out.terms.push_back(term);
+      multiplier *= domain.elements.size();
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kMaxArgs = 4;
+  SetExpression& out_;
+  const Env& env_;
+};
+
+std::unique_ptr<SetExpression> SetExpression::compile(const Stmt& stmt,
+                                                      const std::vector<const Symbol*>& sets,
+                                                      const Env& env) {
+  if (sets.empty()) return nullptr;
+  const Symbol* symbol = stmt.target->symbol;
+  if (Builder::reads(*stmt.value, symbol) ||
+      (stmt.condition && Builder::reads(*stmt.condition, symbol)))
+    return nullptr;
+  auto out = std::unique_ptr<SetExpression>(new SetExpression);
+  out->sets_ = sets;
+  for (const Symbol* set : sets) out->sizes_.push_back(set->root()->elements.size());
+  Builder builder(*out, env);
+  if (!builder.target(*stmt.target, out->target_)) return nullptr;
+  out->targetAttr_ = stmt.target->attr;
+  if (stmt.condition) {
+    out->condition_ = builder.compile(*stmt.condition);
+    if (out->condition_ < 0) return nullptr;
+  }
+  out->value_ = builder.compile(*stmt.value);
+  if (out->value_ < 0) return nullptr;
+  return out;
+}
+
+std::unique_ptr<SetExpression> SetExpression::compile(const Expr& value,
+                                                      const std::vector<const Symbol*>& sets,
+                                                      const Env& env) {
+  if (sets.empty()) return nullptr;
+  auto out = std::unique_ptr<SetExpression>(new SetExpression);
+  out->sets_ = sets;
+  Builder builder(*out, env);
+  out->value_ = builder.compile(value);
+  if (out->value_ < 0) return nullptr;
+  return out;
+}
+
+void SetExpression::resolve(Load& load, const Env& env) const {
+  Symbol& symbol = *load.symbol;
+  if (symbol.kind == SymbolKind::Parameter) {
+    load.base = symbol.values.data();
+    load.elementStride = 1;
+  } else {
+    // A variable's attributes read as every fourth double from its field on.
+    load.base = symbol.vars.empty() ? nullptr : &symbol.vars.front().level + load.field;
+    load.elementStride = 4;
+  }
+  load.fixed = 0;
+  load.strides.assign(sets_.size(), 0);
+  for (const IndexTerm& t : load.terms) {
+    if (t.set >= 0) {
+      load.strides[static_cast<std::size_t>(t.set)] += t.multiplier * load.elementStride;
+    } else {
+      std::size_t p =
+          t.labelPosition >= 0
+              ? static_cast<std::size_t>(t.labelPosition)
+              : static_cast<std::size_t>(env.position[static_cast<std::size_t>(t.loopSet->id)]);
+      load.fixed += p * t.multiplier;
+    }
+  }
+  load.fixed *= load.elementStride;
+}
+
+bool SetExpression::evaluateBlock(std::size_t count) {
+  try {
+    return evaluateOperations(count);
+  } catch (const ExecError&) {
+    return false;  // the interpreter reports it, at its point
+  }
+}
+
+bool SetExpression::evaluateOperations(std::size_t count) {
+  bool finite = true;
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const Op& op = ops_[i];
+    double* out = &work_[i * kBlock];
+    const double* a = op.a >= 0 ? &work_[static_cast<std::size_t>(op.a) * kBlock] : nullptr;
+    const double* b = op.b >= 0 ? &work_[static_cast<std::size_t>(op.b) * kBlock] : nullptr;
+    switch (op.kind) {
+      case OpKind::Const:
+      case OpKind::Invariant:
+        continue;  // filled once per run
+      case OpKind::Load: {
+        const Load& l = loads_[static_cast<std::size_t>(op.load)];
+        if (sets_.size() == 1) {  // the usual sweep over one set
+          const std::size_t* at = positions_[0].data();
+          const double* base = l.base + l.fixed;
+          const std::size_t stride = l.strides[0];
+          for (std::size_t k = 0; k < count; ++k) out[k] = base[stride * at[k]];
+          break;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+          std::size_t at = l.fixed;
+          for (std::size_t s = 0; s < sets_.size(); ++s) at += l.strides[s] * positions_[s][k];
+          out[k] = l.base[at];
+        }
+        break;
+      }
+      case OpKind::Ord:
+        for (std::size_t k = 0; k < count; ++k) {
+          out[k] = static_cast<double>(positions_[static_cast<std::size_t>(op.set)][k] + 1);
+        }
+        break;
+      case OpKind::Neg:
+        for (std::size_t k = 0; k < count; ++k) out[k] = -a[k];
+        break;
+      case OpKind::Not:
+        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] == 0 ? 1 : 0;
+        break;
+      case OpKind::Add:
+        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] + b[k];
+        break;
+      case OpKind::Sub:
+        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] - b[k];
+        break;
+      case OpKind::Mul:
+        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] * b[k];
+        break;
+      case OpKind::Div:
+        for (std::size_t k = 0; k < count; ++k) {
+          if (b[k] == 0) return false;  // the interpreter's division error
+          out[k] = a[k] / b[k];
+        }
+        break;
+      case OpKind::Binary:
+        for (std::size_t k = 0; k < count; ++k) {
+          out[k] = applyBinary(op.expr->binary, a[k], b[k], op.expr->pos);
+        }
+        break;
+      case OpKind::Select:
+        for (std::size_t k = 0; k < count; ++k) out[k] = b[k] != 0 ? a[k] : 0;
+        break;
+      case OpKind::IfThen: {
+        const double* c = &work_[static_cast<std::size_t>(op.c) * kBlock];
+        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] != 0 ? b[k] : c[k];
+        break;
+      }
+      case OpKind::Call: {
+        if (op.expr->function == Function::Sqr) {  // as applyFunction squares
+          const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kBlock];
+          for (std::size_t k = 0; k < count; ++k) out[k] = x[k] * x[k];
+          break;
+        }
+        double args[4];
+        std::size_t n = op.args.size();
+        for (std::size_t k = 0; k < count; ++k) {
+          for (std::size_t j = 0; j < n; ++j) {
+            args[j] = work_[static_cast<std::size_t>(op.args[j]) * kBlock + k];
+          }
+          out[k] = applyFunction(op.expr->function, std::span<const double>(args, n), op.expr->pos);
+        }
+        break;
+      }
+    }
+    // The interpreter checks sums and products for undefined results; every result is
+    // checked here, and anything not a number goes back to the interpreter.
+    for (std::size_t k = 0; k < count; ++k) finite = finite && !std::isnan(out[k]);
+    if (!finite) return false;
+  }
+  return true;
+}
+
+bool SetExpression::start(Env& env) {
+  work_.resize(ops_.size() * kBlock);
+  positions_.assign(sets_.size(), std::vector<std::size_t>(kBlock));
+  try {
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+      Op& op = ops_[i];
+      if (op.kind == OpKind::Invariant) op.value = engine::evaluate(*op.expr, env);
+      if (op.kind == OpKind::Const || op.kind == OpKind::Invariant) {
+        if (std::isnan(op.value)) return false;
+        std::fill_n(&work_[i * kBlock], kBlock, op.value);
+      }
+    }
+  } catch (const ExecError&) {
+    return false;  // the interpreter reports it
+  }
+  for (Load& l : loads_) resolve(l, env);
+  if (target_.symbol) resolve(target_, env);
+  return true;
+}
+
+bool SetExpression::run(Env& env) {
+  std::size_t points = 1;
+  for (std::size_t n : sizes_) points *= n;
+  if (points == 0) return true;
+  if (!start(env)) return false;
+  // The sets' positions at the first point of a block, the last set fastest.
+  std::vector<std::size_t> at(sets_.size(), 0);
+  for (std::size_t begin = 0; begin < points; begin += kBlock) {
+    std::size_t count = std::min(kBlock, points - begin);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t s = 0; s < sets_.size(); ++s) positions_[s][k] = at[s];
+      for (std::size_t s = sets_.size(); s-- > 0;) {
+        if (++at[s] < sizes_[s]) break;
+        at[s] = 0;
+      }
+    }
+    if (!evaluateBlock(count)) return false;
+    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    const double* condition =
+        condition_ >= 0 ? &work_[static_cast<std::size_t>(condition_) * kBlock] : nullptr;
+    double* base = target_.base;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (condition && condition[k] == 0) continue;
+      std::size_t where = target_.fixed;
+      for (std::size_t s = 0; s < sets_.size(); ++s) {
+        where += target_.strides[s] * positions_[s][k];
+      }
+      if (targetAttr_ == Attr::Fixed) {
+        base[where] = base[where + 1] = base[where + 2] = value[k];  // level, lower, upper
+      } else {
+        base[where] = value[k];
+      }
+    }
+  }
+  return true;
+}
+
+bool SetExpression::evaluate(Env& env, const int* positions, std::size_t points, double* out) {
+  if (points == 0) return true;
+  if (!start(env)) return false;
+  const std::size_t width = sets_.size();
+  for (std::size_t begin = 0; begin < points; begin += kBlock) {
+    std::size_t count = std::min(kBlock, points - begin);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t s = 0; s < width; ++s) {
+        positions_[s][k] = static_cast<std::size_t>(positions[(begin + k) * width + s]);
+      }
+    }
+    if (!evaluateBlock(count)) return false;
+    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    std::copy(value, value + count, out + begin);
+  }
+  return true;
+}
+
+}  // namespace tarvelin::engine

@@ -1,0 +1,545 @@
+#include "engine/frontend/Checker.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace tarvelin::engine {
+namespace {
+
+const std::map<std::string, Attr>& variableAttrs() {
+  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},    {"lo", Attr::Lower},
+                                                    {"up", Attr::Upper},   {"fx", Attr::Fixed},
+                                                    {"m", Attr::Marginal}, {"scale", Attr::Scale}};
+  return attrs;
+}
+
+const std::map<std::string, Attr>& modelAttrs() {
+  static const std::map<std::string, Attr> attrs = {
+      {"modelstat", Attr::ModelStatus}, {"solvestat", Attr::SolverStatus},
+      {"objval", Attr::ObjectiveValue}, {"iterusd", Attr::IterationsUsed},
+      {"resusd", Attr::SecondsUsed},    {"numequ", Attr::Rows},
+      {"numvar", Attr::Columns},        {"iterlim", Attr::IterationLimit},
+      {"reslim", Attr::TimeLimit}};
+  return attrs;
+}
+
+// Model attributes that steer listings or other solvers: accepted and kept, with no effect on
+// what Ipopt computes.
+bool isModelOption(const std::string& name) {
+  static const std::set<std::string> names = {
+      "limrow",    "limcol",    "solprint", "sysout",   "optfile",  "scaleopt",  "workfactor",
+      "workspace", "holdfixed", "tolproj",  "dictfile", "threads",  "optcr",     "optca",
+      "nodlim",    "domlim",    "bratio",   "cheat",    "cutoff",   "trylinear", "solvelink",
+      "savepoint", "prioropt",  "integer1", "integer2", "integer3", "integer4",  "integer5"};
+  return names.count(name) != 0;
+}
+
+bool isFileAttr(const std::string& name) {
+  return name == "nw" || name == "nd" || name == "nr" || name == "nz" || name == "pw" ||
+         name == "lw" || name == "tw" || name == "ap";
+}
+
+}  // namespace
+
+void Checker::fail(SourcePos pos, std::string message) const {
+  throw Diagnostic{pos, std::move(message)};
+}
+
+Symbol* Checker::lookup(const std::string& name, SourcePos pos) const {
+  Symbol* symbol = program_.symbols.find(name);
+  if (!symbol) fail(pos, "unknown symbol '" + name + "'");
+  return symbol;
+}
+
+bool Checker::isControlled(const Symbol* set) const {
+  return std::find(controlled_.begin(), controlled_.end(), set) != controlled_.end();
+}
+
+Symbol* Checker::controlSet(IndexArg& arg) {
+  Symbol* set = lookup(arg.name, arg.pos);
+  if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+  if (set->root()->domain.size() > 1) {
+    fail(arg.pos, "set of tuples '" + set->name + "' is run over with its sets named, as in " +
+                      set->name + "(i,j)");
+  }
+  if (isControlled(set)) fail(arg.pos, "set '" + set->name + "' is already controlled here");
+  arg.set = set;
+  controlled_.push_back(set);
+  return set;
+}
+
+void Checker::checkBody(std::vector<std::unique_ptr<Stmt>>& body) {
+  for (auto& stmt : body) checkStatement(*stmt);
+}
+
+void Checker::checkStatement(Stmt& stmt) {
+  std::size_t mark = controlled_.size();
+  switch (stmt.kind) {
+    case StmtKind::Assign: {
+      checkRef(*stmt.target, {}, true);
+      if (stmt.condition) checkExpr(*stmt.condition, {});
+      checkExpr(*stmt.value, {});
+      break;
+    }
+    case StmtKind::EquationDef: {
+      Symbol& eq = *stmt.symbol;
+      if (eq.definition) {
+        fail(stmt.pos, "equation '" + eq.name + "' is already defined (line " +
+                           std::to_string(eq.definition->pos.line) + ")");
+      }
+      if (stmt.domain.size() != eq.domain.size()) {
+        fail(stmt.pos, eq.indexed() ? "equation '" + eq.name + "' is declared over " +
+                                          domainText(eq) + " and must be defined over it"
+                                    : "equation '" + eq.name + "' is scalar and takes no index");
+      }
+      for (std::size_t k = 0; k < stmt.domain.size(); ++k) {
+        Symbol* set = controlSet(stmt.domain[k]);
+        if (set->root() != eq.domain[k]) {
+          fail(stmt.domain[k].pos, "set '" + set->name + "' is not the domain of '" + eq.name +
+                                       "' (declared over " + domainText(eq) + ")");
+        }
+      }
+      if (stmt.condition) checkExpr(*stmt.condition, {});
+      Context context;
+      context.inEquation = true;
+      checkExpr(*stmt.lhs, context);
+      checkExpr(*stmt.rhs, context);
+      if (stmt.condition && stmt.condition->hasVariable) {
+        fail(stmt.condition->pos, "a condition cannot depend on a variable (use its level .l)");
+      }
+      break;
+    }
+    case StmtKind::Loop: {
+      // "loop(arc(i,j), ...)" inside a loop over i runs over j alone.
+      std::erase_if(stmt.domain, [&](const IndexArg& arg) {
+        if (!arg.fromMember) return false;
+        Symbol* set = program_.symbols.find(arg.name);
+        return set && isControlled(set);
+      });
+      for (IndexArg& arg : stmt.domain) controlSet(arg);
+      if (stmt.condition) checkExpr(*stmt.condition, {});
+      checkBody(stmt.body);
+      break;
+    }
+    case StmtKind::Abort:
+      if (stmt.condition) checkExpr(*stmt.condition, {});
+      break;
+    case StmtKind::If:
+      for (auto& condition : stmt.conditions) checkExpr(*condition, {});
+      for (auto& branch : stmt.branches) checkBody(branch);
+      checkBody(stmt.body);
+      break;
+    case StmtKind::While:
+    case StmtKind::Repeat:
+      checkExpr(*stmt.condition, {});
+      checkBody(stmt.body);
+      break;
+    case StmtKind::For: {
+      Expr& target = *stmt.target;
+      target.symbol = lookup(target.name, target.pos);
+      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->indexed() ||
+          !target.index.empty() || !target.attrName.empty()) {
+        fail(target.pos, "a for statement counts with a scalar parameter");
+      }
+      checkExpr(*stmt.value, {});
+      checkExpr(*stmt.rhs, {});
+      if (stmt.lhs) checkExpr(*stmt.lhs, {});
+      checkBody(stmt.body);
+      break;
+    }
+    case StmtKind::Display:
+      for (auto& item : stmt.items) {
+        if (!item) continue;
+        Symbol* symbol = lookup(item->name, item->pos);
+        item->symbol = symbol;
+        if (!item->index.empty()) fail(item->index[0].pos, "display shows whole symbols");
+        if (!item->attrName.empty()) {
+          if (symbol->kind == SymbolKind::Set || symbol->kind == SymbolKind::Parameter) {
+            fail(item->attrPos, std::string(symbolKindName(symbol->kind)) + " '" + symbol->name +
+                                    "' has no attribute '." + item->attrName + "'");
+          }
+          resolveAttr(*item, {}, false);
+        } else if (symbol->kind == SymbolKind::Model || symbol->kind == SymbolKind::File) {
+          fail(item->pos, "display a model or file through an attribute, such as '" + symbol->name +
+                              (symbol->kind == SymbolKind::Model ? ".modelstat'" : ".nw'"));
+        }
+      }
+      break;
+    case StmtKind::Option:
+    case StmtKind::Solve:
+      break;
+    case StmtKind::Put: {
+      Context context;
+      context.inPut = true;
+      for (auto& item : stmt.putItems) {
+        if (item.value) checkExpr(*item.value, context);
+      }
+      break;
+    }
+  }
+  controlled_.resize(mark);
+}
+
+void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
+  Symbol& symbol = *expr.symbol;
+  const std::string& a = expr.attrName;
+  SourcePos at = expr.attrPos;
+  switch (symbol.kind) {
+    case SymbolKind::Set:
+      if (a == "tl" && context.inPut) {
+        expr.attr = Attr::Label;
+        return;
+      }
+      if (a.empty() && !expr.index.empty()) {
+        expr.attr = Attr::Member;
+        return;
+      }
+      fail(a.empty() ? expr.pos : at, a.empty()
+                                          ? "set '" + symbol.name + "' cannot be used as a value"
+                                          : "attribute '." + a + "' of set '" + symbol.name +
+                                                "' is not supported here (.tl in put statements)");
+    case SymbolKind::Parameter:
+      if (!a.empty()) fail(at, "parameter '" + symbol.name + "' has no attribute '." + a + "'");
+      expr.attr = Attr::Value;
+      return;
+    case SymbolKind::Variable: {
+      if (a.empty() && !context.inEquation && program_.dotLAt(expr.pos.line)) {
+        expr.attr = Attr::Level;  // $onDotL: the level, as if written x.l
+        return;
+      }
+      if (a.empty()) {
+        if (!context.inEquation) {
+          fail(expr.pos,
+               "variable '" + symbol.name + "' needs an attribute here (.l, .lo, .up or .fx)");
+        }
+        expr.attr = Attr::Value;
+        expr.hasVariable = true;
+        return;
+      }
+      auto it = variableAttrs().find(a);
+      if (it == variableAttrs().end()) {
+        fail(at, "variable attribute '." + a + "' is not supported by this engine");
+      }
+      if (it->second == Attr::Fixed && !isTarget) fail(at, "'.fx' can only be assigned");
+      expr.attr = it->second;
+      return;
+    }
+    case SymbolKind::Equation:
+      if (a == "scale") {
+        expr.attr = Attr::Scale;
+      } else if (a == "l" && !isTarget) {
+        expr.attr = Attr::Level;
+      } else if (a == "m" && !isTarget) {
+        expr.attr = Attr::Marginal;
+      } else {
+        fail(a.empty() ? expr.pos : at,
+             "equation '" + symbol.name + "' can be read only as .l or .m outside its definition");
+      }
+      return;
+    case SymbolKind::Model: {
+      if (isModelOption(a)) {
+        expr.attr = Attr::ModelOption;
+        expr.fileAttr = a;
+        return;
+      }
+      auto it = modelAttrs().find(a);
+      if (it == modelAttrs().end()) {
+        fail(a.empty() ? expr.pos : at, "model '" + symbol.name +
+                                            "' needs an attribute such as "
+                                            ".modelstat, .solvestat or .objval");
+      }
+      if (isTarget && it->second != Attr::IterationLimit && it->second != Attr::TimeLimit) {
+        fail(at, "model attribute '." + a + "' is set by the solve and cannot be assigned");
+      }
+      expr.attr = it->second;
+      return;
+    }
+    case SymbolKind::File:
+      if (!isFileAttr(a)) {
+        fail(a.empty() ? expr.pos : at,
+             "file '" + symbol.name + "' needs an attribute: .nw .nd .nr .nz .pw .lw .tw .ap");
+      }
+      expr.attr = Attr::FileAttr;
+      expr.fileAttr = a;
+      return;
+  }
+}
+
+std::string Checker::domainText(const std::vector<Symbol*>& domain) {
+  std::string out;
+  for (const Symbol* set : domain) out += (out.empty() ? "'" : ", '") + set->name + "'";
+  return (domain.size() == 1 ? "set " : "sets ") + out;
+}
+
+std::string Checker::domainText(const Symbol& symbol) {
+  return domainText(symbol.domain);
+}
+
+void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
+  if (expr.attr == Attr::Member) {
+    // A set read as a value: its index runs over the set's domain, or over the set itself.
+    std::vector<Symbol*> domain = setDomain(symbol);
+    if (domain.empty()) domain.push_back(symbol.root());
+    checkIndexOver(expr, symbol, domain, isTarget);
+    return;
+  }
+  bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
+  if (symbol.kind == SymbolKind::Set) {
+    // j.tl: the set itself is the index.
+    if (!expr.index.empty()) fail(expr.index[0].pos, "'" + symbol.name + "' takes no index here");
+    if (!isControlled(&symbol)) {
+      fail(expr.pos, "set '" + symbol.name + "' is not controlled here (use it inside a loop)");
+    }
+    return;
+  }
+  if (!indexed || expr.attr == Attr::FileAttr) {
+    if (!expr.index.empty()) {
+      fail(expr.index[0].pos, "'" + symbol.name + "' is scalar and takes no index");
+    }
+    return;
+  }
+  checkIndexOver(expr, symbol, symbol.domain, isTarget);
+}
+
+void Checker::checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector<Symbol*>& sets,
+                             bool isTarget) {
+  if (expr.index.size() != sets.size()) {
+    fail(expr.index.empty() ? expr.pos : expr.index[0].pos,
+         "'" + symbol.name + "' is indexed over " + domainText(sets) + " and needs " +
+             std::to_string(sets.size()) + (sets.size() == 1 ? " index" : " indices"));
+  }
+  for (std::size_t k = 0; k < expr.index.size(); ++k) {
+    IndexArg& arg = expr.index[k];
+    const Symbol& domain = *sets[k];
+    if (arg.isLabel) {
+      int id = program_.symbols.labels().find(arg.name);
+      auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
+      if (it == domain.positions.end()) {
+        // Over '*' a label the data did not give reads 0, as any entry without data.
+        if (domain.universe && !isTarget) {
+          arg.position = -1;
+          continue;
+        }
+        fail(arg.pos, "'" + arg.name + "' is not an element of " +
+                          (domain.universe ? "the labels in the data of '" + symbol.name +
+                                                 "'; new labels over '*' are not supported by "
+                                                 "this engine"
+                                           : "set '" + domain.name + "'"));
+      }
+      arg.position = it->second;
+      continue;
+    }
+    Symbol* set = lookup(arg.name, arg.pos);
+    if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+    if (domain.universe && isTarget) {
+      fail(arg.pos, "assigning to '" + symbol.name +
+                        "' over its '*' domain through a set is not supported by this engine");
+    }
+    if (!fitsDomain(*set, domain)) {
+      fail(arg.pos, "set '" + set->name + "' is not the domain of '" + symbol.name +
+                        "' (declared over " + domainText(sets) + ")");
+    }
+    if (!isControlled(set)) {
+      fail(arg.pos, "set '" + set->name +
+                        "' is not controlled here (use sum, loop or an indexed assignment)");
+    }
+    arg.set = set;
+  }
+}
+
+void Checker::checkRef(Expr& expr, Context context, bool isTarget) {
+  expr.symbol = lookup(expr.name, expr.pos);
+  bool assignedSet = isTarget && expr.symbol->kind == SymbolKind::Set;
+  if (assignedSet) checkAssignedSet(expr);
+  resolveAttr(expr, context, isTarget);
+  if (isTarget) {
+    SymbolKind kind = expr.symbol->kind;
+    if (kind != SymbolKind::Parameter && kind != SymbolKind::Variable &&
+        kind != SymbolKind::Model && kind != SymbolKind::File && expr.attr != Attr::Scale &&
+        !assignedSet) {
+      fail(expr.pos, "a " + std::string(symbolKindName(kind)) + " cannot be assigned to");
+    }
+    if (kind == SymbolKind::Variable && expr.attr == Attr::Marginal) {
+      fail(expr.attrPos, "'.m' is set by the solve and cannot be assigned");
+    }
+    // An indexed target controls its set, unless an enclosing loop already does.
+    if (expr.symbol->indexed() || assignedSet) {
+      for (const IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = program_.symbols.find(arg.name);
+        if (set && set->kind == SymbolKind::Set && !isControlled(set)) controlled_.push_back(set);
+      }
+    }
+  }
+  checkIndex(expr, *expr.symbol, isTarget);
+}
+
+// A set assigned to: a set of tuples keeps flags, as a parameter does; a subset becomes dynamic,
+// its elements changing as statements run, so nothing may be declared over it, and it may not
+// change while a statement runs over it.
+void Checker::checkAssignedSet(const Expr& target) {
+  Symbol& set = *target.symbol;
+  if (set.aliasOf) {
+    fail(target.pos,
+         "assign to set '" + set.aliasOf->name + "' itself, not to its alias '" + set.name + "'");
+  }
+  if (set.domain.size() > 1) return;
+  if (!set.parent) {
+    fail(target.pos,
+         "set '" + set.name + "' has no domain; only a subset, such as s(i), can be assigned to");
+  }
+  if (target.index.empty()) {
+    fail(target.pos, "assign to subset '" + set.name + "' over its domain, as in " + set.name +
+                         "(" + set.parent->name + ")");
+  }
+  if (isControlled(&set)) {
+    fail(target.pos, "set '" + set.name + "' cannot change while it is run over");
+  }
+  for (const auto& other : program_.symbols.all()) {
+    bool uses = other->aliasOf == &set || other->parent == &set ||
+                std::find(other->domain.begin(), other->domain.end(), &set) != other->domain.end();
+    if (uses) {
+      fail(target.pos, "set '" + set.name + "' is the domain of '" + other->name + "' (line " +
+                           std::to_string(other->line) + ") and cannot be assigned to");
+    }
+  }
+  set.dynamic = true;
+}
+
+// Functions of variables in an equation need derivatives; those without one (or with a jump)
+// are refused, and some arguments must be constants.
+void Checker::checkCallOfVariables(const Expr& expr) const {
+  auto constantArg = [&](std::size_t k, const char* what) {
+    if (expr.args[k]->hasVariable) {
+      fail(expr.args[k]->pos,
+           std::string("the ") + what + " of " + expr.name + "() must not depend on a variable");
+    }
+  };
+  switch (expr.function) {
+    case Function::Sqr:
+    case Function::Sqrt:
+    case Function::Abs:
+    case Function::Exp:
+    case Function::Log:
+    case Function::Log10:
+    case Function::Power:
+    case Function::Min:
+    case Function::Max:
+    case Function::Sin:
+    case Function::Cos:
+    case Function::ArcTan:
+    case Function::Tanh:
+    case Function::Errorf:
+    case Function::RPower:
+      return;
+    case Function::VcPower:
+    case Function::SignPower:
+      return constantArg(1, "exponent");
+    case Function::CvPower:
+      return constantArg(0, "base");
+    case Function::IfThen:
+      return constantArg(0, "condition");
+    default:
+      fail(expr.pos, "function '" + expr.name + "' of a variable is not supported by this engine");
+  }
+}
+
+void Checker::checkExpr(Expr& expr, Context context) {
+  switch (expr.kind) {
+    case ExprKind::Number:
+      return;
+    case ExprKind::Ref:
+      checkRef(expr, context, false);
+      return;
+    case ExprKind::Card:
+    case ExprKind::Ord: {
+      IndexArg& arg = expr.index[0];
+      Symbol* set = lookup(arg.name, arg.pos);
+      if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+      if (expr.kind == ExprKind::Ord && !isControlled(set)) {
+        fail(arg.pos, "set '" + set->name + "' is not controlled here, so ord() has no element");
+      }
+      arg.set = set;
+      expr.symbol = set;
+      return;
+    }
+    case ExprKind::SameAs:
+      for (IndexArg& arg : expr.index) {
+        if (arg.isLabel) continue;
+        Symbol* set = lookup(arg.name, arg.pos);
+        if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+        if (!isControlled(set)) {
+          fail(arg.pos,
+               "set '" + set->name + "' is not controlled here, so sameas() has no element");
+        }
+        arg.set = set;
+      }
+      return;
+    case ExprKind::Reduce: {
+      if (expr.index[0].fromMember) {
+        Symbol* set = program_.symbols.find(expr.index[0].name);
+        if (set && isControlled(set)) {
+          // "sum(arc(i,j), ...)" where i is already controlled: no run over i, only the
+          // condition on the element at hand; where it fails, the operation's empty value.
+          std::unique_ptr<Expr> body = std::move(expr.args[0]);
+          expr.args.clear();
+          expr.index.clear();
+          if (!expr.condition) {
+            expr.kind = ExprKind::Sum;
+            expr.args.push_back(std::move(body));
+            expr.inverse.assign(1, false);
+          } else if (expr.reduce == ReduceOp::Sum) {
+            expr.kind = ExprKind::Dollar;
+            expr.args.push_back(std::move(body));
+            expr.args.push_back(std::move(expr.condition));
+          } else {
+            auto empty = std::make_unique<Expr>();
+            empty->pos = expr.pos;
+            empty->number = expr.reduce == ReduceOp::Prod   ? 1.0
+                            : expr.reduce == ReduceOp::Smin ? kInf
+                                                            : -kInf;
+            expr.kind = ExprKind::Call;
+            expr.function = Function::IfThen;
+            expr.name = "ifThen";
+            expr.args.push_back(std::move(expr.condition));
+            expr.args.push_back(std::move(body));
+            expr.args.push_back(std::move(empty));
+          }
+          checkExpr(expr, context);
+          return;
+        }
+      }
+      std::size_t mark = controlled_.size();
+      controlSet(expr.index[0]);
+      if (expr.condition) {
+        checkExpr(*expr.condition, context);
+        if (expr.condition->hasVariable) {
+          fail(expr.condition->pos, "a condition cannot depend on a variable (use its level .l)");
+        }
+      }
+      checkExpr(*expr.args[0], context);
+      expr.hasVariable = expr.args[0]->hasVariable;
+      controlled_.resize(mark);
+      return;
+    }
+    default:
+      break;
+  }
+  for (auto& arg : expr.args) {
+    checkExpr(*arg, context);
+    expr.hasVariable = expr.hasVariable || arg->hasVariable;
+  }
+  if (expr.kind == ExprKind::Dollar && expr.args[1]->hasVariable) {
+    fail(expr.args[1]->pos, "a condition cannot depend on a variable (use its level .l)");
+  }
+  if (expr.kind == ExprKind::Dollar) expr.hasVariable = expr.args[0]->hasVariable;
+  if (expr.kind == ExprKind::Call && expr.hasVariable) checkCallOfVariables(expr);
+  bool logical =
+      expr.kind == ExprKind::Not || (expr.kind == ExprKind::Binary && expr.binary != BinaryOp::Pow);
+  if (logical && expr.hasVariable) {
+    fail(expr.pos, "comparisons and logical operators of variables are not allowed in an NLP");
+  }
+}
+
+}  // namespace tarvelin::engine
