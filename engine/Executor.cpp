@@ -6,9 +6,9 @@
 #include <functional>
 #include <sstream>
 
-#include "engine/solving/ModelSolve.h"
-#include "engine/frontend/PutFile.h"
 #include "engine/evaluation/SetExpression.h"
+#include "engine/frontend/PutFile.h"
+#include "engine/solving/ModelSolve.h"
 
 namespace tarvelin::engine {
 namespace {

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/evaluation/Evaluator.h"
 #include "engine/Listing.h"
+#include "engine/evaluation/Evaluator.h"
 #include "engine/frontend/Program.h"
 #include "engine/solving/SolveSummary.h"
 

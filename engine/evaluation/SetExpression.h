@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frontend/Ast.h"
 #include "engine/evaluation/Evaluator.h"
+#include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {
 

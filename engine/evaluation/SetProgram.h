@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/evaluation/Evaluator.h"
-#include "engine/solving/ModelInstance.h"
 #include "engine/evaluation/Tape.h"
+#include "engine/solving/ModelInstance.h"
 
 namespace tarvelin::engine {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/frontend/Ast.h"
 #include "engine/evaluation/Tape.h"
+#include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/solving/LeastSquares.h"
 #include "engine/evaluation/TapeBuilder.h"
+#include "engine/solving/LeastSquares.h"
 
 namespace tarvelin::engine {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/solving/ModelInstance.h"
-#include "engine/frontend/Program.h"
 #include "engine/evaluation/Tape.h"
+#include "engine/frontend/Program.h"
+#include "engine/solving/ModelInstance.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/frontend/Program.h"
 #include "engine/evaluation/SetProgram.h"
+#include "engine/frontend/Program.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
