@@ -236,9 +236,7 @@ Jn(j)  = Sn(j)/(sqr(Sn(j)) + sqr(wn(j)*Dn(j)));
 Jni(j) = wn(j)*Dn(j)/(sqr(Sn(j)) + sqr(wn(j)*Dn(j)));
 Positive Variable g(m) 'compliance at retardation time tauM(m), times cs';
 Variable zs 'sum of squared relative errors of the spectrum';
-* The fit starts inside its bounds, the compliance at the highest stiffness spread over the
-* grid: from 0 the method's first steps would be tiny.
-g.l(mg) = smin(j, Jn(j))/gridSize;
+g.l(mg) = 0;
 * A small penalty on the compliances keeps the fit well posed: without it, neighbouring
 * retardation times trade weight freely.
 Scalar spectrumRidge 'weight of the penalty on the compliances of the spectrum' / 1E-3 /;

@@ -240,9 +240,7 @@ Positive Variable g(m) 'spring at relaxation time tauM(m) / cs';
 Variable zs 'sum of squared relative errors of the spectrum';
 * A spring at tau has the damper g tau: both stay within the widest typed limits.
 g.up(mg) = max(0, min(smax(e, cnUp(e)), smax(e, knUp(e))*ks/(cs*tauM(mg))));
-* The fit starts inside its bounds, the measured stiffness spread over the grid: from 0 the
-* method's first steps would be tiny.
-g.l(mg) = 1/gridSize;
+g.l(mg) = 0;
 * A small penalty on the springs keeps the fit well posed: without it, neighbouring relaxation
 * times trade weight freely.
 Scalar spectrumRidge 'weight of the penalty on the springs of the spectrum' / 1E-3 /;
