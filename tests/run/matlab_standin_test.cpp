@@ -18,11 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records its name, its folder and its arguments, one a line, then exits with FAKE_EXIT.
+// Records its name, its folder, its arguments and the screen it was given, one a line, then exits
+// with FAKE_EXIT.
 const char* const kFakeOctave =
     "#!/bin/sh\n"
     "{ printf 'program=%s\\n' \"${0##*/}\"; printf 'folder=%s\\n' \"$(pwd)\";\n"
-    "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> \"$FAKE_RECORD\"\n"
+    "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done;\n"
+    "  printf 'screen=%s\\n' \"${DISPLAY:-}${WAYLAND_DISPLAY:-}\"; } >> \"$FAKE_RECORD\"\n"
     "exit \"${FAKE_EXIT:-0}\"\n";
 
 const std::string kHeadless =
@@ -97,10 +99,20 @@ class StandinRun {
   TempFolder root_;
 };
 
+std::string screenName(Screen screen) {
+  if (screen == Screen::kX11) return ":7";
+  if (screen == Screen::kWayland) return "wayland-0";
+  return "";
+}
+
+// A headless Octave gets no screen at all: given one, it would draw with a toolkit that prints
+// no invisible figure.
 std::vector<std::string> expectedRecord(const StandinRun& run, const std::string& program,
-                                        const std::vector<std::string>& args) {
+                                        const std::vector<std::string>& args, Screen screen) {
   std::vector<std::string> lines = {"program=" + program, "folder=" + run.work().string()};
   for (const std::string& arg : args) lines.push_back("arg=" + arg);
+  const bool headless = !args.empty() && args.back().rfind(kHeadless, 0) == 0;
+  lines.push_back("screen=" + (headless ? std::string() : screenName(screen)));
   return lines;
 }
 
@@ -187,7 +199,8 @@ TEST_P(MatlabStandinCall, StartsOctaveInTheCurrentFolder) {
   const ProcessResult result = standin.run(call.args, call.screen);
 
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_EQ(standin.recorded(), expectedRecord(standin, call.program, call.octaveArgs));
+  EXPECT_EQ(standin.recorded(),
+            expectedRecord(standin, call.program, call.octaveArgs, call.screen));
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, MatlabStandinCall, testing::ValuesIn(callCases()),
