@@ -101,7 +101,29 @@ Symbol* Parser::newSymbol(SymbolKind kind, const Token& name) {
 }
 
 std::string Parser::optionalText() {
-  return at(TokenKind::String) ? advance().text : "";
+  if (at(TokenKind::String)) return advance().text;
+  // Text without quotes: the rest of the name's line up to ",", "/" or ";", whatever words it
+  // holds (even the symbol's own name or another's). The next item starts on a new line or
+  // after a comma.
+  auto ends = [&] {
+    return at(TokenKind::End) || at(TokenKind::Comma) || at(TokenKind::Slash) ||
+           at(TokenKind::Semicolon);
+  };
+  if (i_ == 0 || ends() || peek().pos.line != tokens_[i_ - 1].pos.line) return "";
+  const Token& first = peek();
+  std::size_t endColumn = std::string::npos;
+  while (!ends() && peek().pos.line == first.pos.line) advance();
+  if (!at(TokenKind::End) && peek().pos.line == first.pos.line) {
+    endColumn = static_cast<std::size_t>(peek().pos.column);
+  }
+  std::string_view line = program_.source.line(first.pos.line);
+  std::size_t from = static_cast<std::size_t>(first.pos.column);
+  std::string_view text =
+      line.substr(from, endColumn == std::string::npos ? std::string_view::npos : endColumn - from);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return std::string(text);
 }
 
 std::vector<Symbol*> Parser::optionalDomain(const Token& name) {
@@ -352,6 +374,9 @@ void Parser::declareParameters(bool scalars) {
         parameter->domain.push_back(labels);
       }
     }
+    if (!scalars && parameter->domain.empty() && !at(TokenKind::Slash)) {
+      checker_.leaveDimensionOpen(parameter);
+    }
     parameter->values.assign(parameter->size(), 0.0);
     if (accept(TokenKind::Slash)) parseParameterData(*parameter);
     accept(TokenKind::Comma);
@@ -377,28 +402,14 @@ std::size_t Parser::labelledDataDimension() const {
 // Adds a label to a '*' domain of a symbol whose data are being read: its values (and the
 // flags of entries seen) keep their places, the new label's entries are 0.
 void Parser::growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen) {
-  std::vector<std::size_t> oldSizes;
-  for (const Symbol* set : symbol.domain) oldSizes.push_back(set->elements.size());
-  addElement(*symbol.domain[k], label);
-  if (static_cast<double>(symbol.size()) > static_cast<double>(program_.limits.maxSymbolValues)) {
+  if (sizeWithOneMoreLabel(symbol, k) > static_cast<double>(program_.limits.maxSymbolValues)) {
     fail(tokens_[i_ > 0 ? i_ - 1 : 0].pos, "'" + symbol.name + "' would hold more than " +
                                                std::to_string(program_.limits.maxSymbolValues) +
                                                " values");
   }
-  std::vector<double> values(symbol.size(), 0.0);
+  std::vector<std::size_t> moved = addUniverseLabel(symbol, k, label);
   std::vector<bool> newSeen(symbol.size(), false);
-  std::vector<int> positions(symbol.domain.size());
-  for (std::size_t flat = 0; flat < symbol.values.size(); ++flat) {
-    std::size_t rest = flat;
-    for (std::size_t d = oldSizes.size(); d-- > 0;) {
-      positions[d] = static_cast<int>(rest % oldSizes[d]);
-      rest /= oldSizes[d];
-    }
-    std::size_t to = flatPosition(symbol, positions);
-    values[to] = symbol.values[flat];
-    newSeen[to] = seen[flat];
-  }
-  symbol.values = std::move(values);
+  for (std::size_t flat = 0; flat < moved.size(); ++flat) newSeen[moved[flat]] = seen[flat];
   seen = std::move(newSeen);
 }
 
@@ -626,6 +637,12 @@ void Parser::declareTable() {
       const Heading* under = nullptr;
       for (const Heading& h : headings) {
         if (start < h.end && h.start < end) under = &h;
+      }
+      // A value between two headings belongs to the one on its right whose end it does not
+      // pass, as numbers are aligned to the right.
+      for (std::size_t k = 0; !under && k < headings.size(); ++k) {
+        std::size_t previousEnd = k == 0 ? 0 : headings[k - 1].end;
+        if (start >= previousEnd && end <= headings[k].end) under = &headings[k];
       }
       if (!under) {
         fail(first.pos, "this value of table '" + table->name + "' is under no column heading");

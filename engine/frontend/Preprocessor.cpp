@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/frontend/Macros.h"
+
 namespace tarvelin::engine {
 namespace {
 
@@ -38,11 +40,14 @@ std::string_view trim(std::string_view text) {
 // Directives with no effect on the model: titles and listing layout.
 const std::set<std::string>& harmlessDirectives() {
   static const std::set<std::string> words = {
-      "title",     "stitle",     "onempty",   "offempty",   "offsymxref", "onsymxref", "offsymlist",
-      "onsymlist", "offuellist", "onuellist", "offuelxref", "onuelxref",  "offdigit",  "ondigit",
-      "offupper",  "onupper",    "eject",     "single",     "double",     "lines",     "hidden",
-      "log",       "offlog",     "onlog",     "offinclude", "oninclude",  "ondollar",  "offdollar",
-      "show",      "offwarning", "onwarning", "offecho",    "stars"};
+      "title", "stitle", "onempty", "offempty", "offsymxref", "onsymxref", "offsymlist",
+      "onsymlist", "offuellist", "onuellist", "offuelxref", "onuelxref", "offdigit", "ondigit",
+      "offupper", "onupper", "eject", "single", "double", "lines", "hidden", "log", "offlog",
+      "onlog", "offinclude", "oninclude", "ondollar", "offdollar", "show", "offwarning",
+      "onwarning", "offecho", "stars",
+      // Annotations for a web front end's inputs and outputs; a model run reads nothing else
+      // from them.
+      "onexternalinput", "offexternalinput", "onexternaloutput", "offexternaloutput"};
   return words;
 }
 
@@ -118,7 +123,13 @@ class Preprocessor {
         continue;
       }
       if (raw.empty() || raw[0] != '$') {
-        emit(active ? stripEolComment(substitute(raw, args)) : std::string(), name, n);
+        if (!active) {
+          emit(std::string(), name, n);
+          continue;
+        }
+        std::string macroError;
+        emit(macros_.expand(stripEolComment(substitute(raw, args)), macroError), name, n);
+        if (!macroError.empty()) error(macroError);
         continue;
       }
       // A dollar control line: kept as written (the lexer skips it) unless a $if yields a
@@ -485,6 +496,11 @@ class Preprocessor {
       }
       return;
     }
+    if (word == "macro") {
+      std::string message = macros_.define(rest);
+      if (!message.empty()) error(message);
+      return;
+    }
     if (word == "abort") {
       error("$abort: " + std::string(rest));
       return;
@@ -520,6 +536,7 @@ class Preprocessor {
 
   Preprocessed& out_;
   std::map<std::string, std::string> names_;
+  MacroTable macros_;
   std::string eolCom_;
   bool dotL_ = false;
   bool listing_ = true;
