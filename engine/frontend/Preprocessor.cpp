@@ -441,11 +441,13 @@ class Preprocessor {
       directive(next, raw, nextWord, file, n, folder, depth, args);
       return;
     }
+    std::string macroError;
     std::string statement(rest, ' ');
-    statement += stripEolComment(line.substr(rest));
+    statement += macros_.expand(stripEolComment(line.substr(rest)), macroError);
     out_.text.resize(out_.text.size() - raw.size() - 1);
     out_.text += statement;
     out_.text += '\n';
+    if (!macroError.empty()) error(macroError);
   }
 
   // $set NAME text (and $setGlobal, $setLocal): text in quotes loses them.

@@ -250,8 +250,11 @@ const ConstructCase kLibraryConstructs[] = {
     {"SumOverAShiftedMember", "Alias (j, i);\nv = sum(j(i+1), ord(i));\nput v:0:0 /;", "10\n"},
     {"Macros",
      "$macro sq(a) ((a)*(a))\n$macro hyp(a, b) sqrt(sq(a) + sq(b))\n$macro two 2\n"
-     "v = hyp(3, 4) + sq(two) + card(j);\nput v:0:0 ' sq(2)' /;",
-     "14 sq(2)\n"},
+     "v = hyp(3, 4) + sq(two) + card(j);\n"
+     "$if set nothing v = 0;\n"
+     "$if not set nothing v = v + sq(3);\n"
+     "put v:0:0 ' sq(2)' /;",
+     "23 sq(2)\n"},
     {"TableValueLeftOfItsHeading",
      "Set i / a, b /;\nTable t(i,j)\n      1    2\n  a  .5  .7\n  b   1;\n"
      "put t('a','1'):0:1 ' ' t('a','2'):0:1 ' ' t('b','1'):0:1 ' ' t('b','2'):0:1 /;",
