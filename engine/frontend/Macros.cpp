@@ -103,8 +103,8 @@ std::string MacroTable::define(std::string_view text) {
   return "";
 }
 
-std::string MacroTable::expand(std::string_view line, std::string& error) const {
-  if (macros_.empty()) return std::string(line);
+std::string MacroTable::expand(std::string line, std::string& error) const {
+  if (macros_.empty()) return line;  // most models: every line passes through untouched
   return expandDepth(line, 0, error);
 }
 

@@ -14,7 +14,7 @@ class MacroTable {
   // The text after "$macro". Returns an error message, or "" when the macro is defined.
   std::string define(std::string_view text);
   // The line with every macro call replaced; `error` gets a message when a call is malformed.
-  std::string expand(std::string_view line, std::string& error) const;
+  std::string expand(std::string line, std::string& error) const;
   bool empty() const { return macros_.empty(); }
 
  private:
