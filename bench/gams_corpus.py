@@ -2,6 +2,10 @@
 
 Usage: python3 bench/gams_corpus.py DIR [--gams PATH] [--manifest PATH] [--timeout SECONDS]
 
+The manifests: gams_corpus/manifest.tsv (GAMS-dev/gamsworld) and gams_corpus/modellib.tsv
+(GAMS Model Library models carried by other public repositories; its `repository` column names
+each one's repository).
+
 DIR holds the model files, one `<name>.gms` per manifest row (bench/gams_corpus/README.md says
 where each comes from; they are not in this repository). Each model found runs as written in a
 folder of its own; the objective and model status of its last solve are read from the listing
@@ -9,6 +13,8 @@ and compared with the manifest's reference:
 
   reference   the last solve ends Optimal or Locally Optimal (model status 1 or 2) with an
               objective within 1e-3 of the reference (relative; absolute for a reference of 0)
+  local       the solve ends Locally Optimal at another local optimum the manifest lists for
+              that model (its last column): a nonconvex model, no wrong answer
   WRONG       the solve claims an optimum, but at another objective: a silent wrong answer
   no optimum  the solve ended with another model status (infeasible, iteration limit, ...)
   refused     compilation error (exit code 2); the table shows the first message
@@ -38,8 +44,10 @@ def read_manifest(path):
                 continue
             fields = line.rstrip("\n").split("\t")
             name, source, commit, licence, reference, ref_source = fields[:6]
+            local = fields[10].split() if len(fields) > 10 else []
             rows.append({"name": name, "path": source, "commit": commit,
-                         "reference": float(reference), "source": ref_source})
+                         "reference": float(reference), "source": ref_source,
+                         "local_optima": [float(v) for v in local]})
     return rows
 
 
@@ -82,14 +90,22 @@ def run_model(gams, model_file, timeout):
     return {"outcome": "solved", "status": int(status), "objective": float(objective)}
 
 
-def judge(result, reference):
+def close(value, reference):
+    scale = max(1.0, abs(reference)) if reference != 0 else 1.0
+    return abs(value - reference) <= TOLERANCE * scale
+
+
+def judge(result, reference, local_optima=()):
     if result["outcome"] != "solved":
         return result["outcome"]
     if result["status"] not in (1, 2):
         return "no optimum"
-    scale = max(1.0, abs(reference)) if reference != 0 else 1.0
-    if abs(result["objective"] - reference) <= TOLERANCE * scale:
+    if close(result["objective"], reference):
         return "reference"
+    # A nonconvex model may end at another of its known local optima: not the reference, but
+    # no wrong answer when the solve says "Locally Optimal".
+    if result["status"] == 2 and any(close(result["objective"], v) for v in local_optima):
+        return "local"
     return "WRONG"
 
 
@@ -116,7 +132,7 @@ def main():
             outcome, shown, detail = "missing", "", "not in " + args.dir
         else:
             result = run_model(args.gams, model_file, args.timeout)
-            outcome = judge(result, row["reference"])
+            outcome = judge(result, row["reference"], row["local_optima"])
             if result["outcome"] == "solved":
                 shown = "%.9g" % result["objective"]
                 detail = "model status %d" % result["status"]
@@ -129,7 +145,7 @@ def main():
     print()
     print("%d of %d models found ran to their reference objective" %
           (counts.get("reference", 0), found))
-    for outcome in ("WRONG", "no optimum", "refused", "failed", "missing"):
+    for outcome in ("WRONG", "local", "no optimum", "refused", "failed", "missing"):
         if counts.get(outcome):
             print("  %s: %d" % (outcome, counts[outcome]))
     return 1 if counts.get("WRONG") else 0

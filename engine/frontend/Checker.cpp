@@ -284,6 +284,17 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
     checkIndexOver(expr, symbol, domain, isTarget);
     return;
   }
+  if (dimensionOpen_.erase(&symbol) != 0) {
+    // Its first use gives its dimension, a '*' domain for each index.
+    for (std::size_t k = 0; k < expr.index.size(); ++k) {
+      Symbol* labels =
+          program_.symbols.add(SymbolKind::Set, "*", "*" + std::to_string(program_.symbols.count()),
+                               expr.index[k].pos.line);
+      labels->universe = true;
+      symbol.domain.push_back(labels);
+    }
+    if (!expr.index.empty()) symbol.values.clear();
+  }
   bool indexed = symbol.kind == SymbolKind::Set || symbol.indexed();
   if (symbol.kind == SymbolKind::Set) {
     // j.tl: the set itself is the index.
@@ -302,7 +313,7 @@ void Checker::checkIndex(Expr& expr, Symbol& symbol, bool isTarget) {
   checkIndexOver(expr, symbol, symbol.domain, isTarget);
 }
 
-void Checker::checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector<Symbol*>& sets,
+void Checker::checkIndexOver(Expr& expr, Symbol& symbol, const std::vector<Symbol*>& sets,
                              bool isTarget) {
   if (expr.index.size() != sets.size()) {
     fail(expr.index.empty() ? expr.pos : expr.index[0].pos,
@@ -315,17 +326,23 @@ void Checker::checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector
     if (arg.isLabel) {
       int id = program_.symbols.labels().find(arg.name);
       auto it = id < 0 ? domain.positions.end() : domain.positions.find(id);
-      if (it == domain.positions.end()) {
-        // Over '*' a label the data did not give reads 0, as any entry without data.
-        if (domain.universe && !isTarget) {
+      if (it == domain.positions.end() && domain.universe) {
+        // Over '*' a label the data did not give reads 0, as any entry without data; an
+        // assignment to it adds it to the labels.
+        if (!isTarget) {
           arg.position = -1;
           continue;
         }
-        fail(arg.pos, "'" + arg.name + "' is not an element of " +
-                          (domain.universe ? "the labels in the data of '" + symbol.name +
-                                                 "'; new labels over '*' are not supported by "
-                                                 "this engine"
-                                           : "set '" + domain.name + "'"));
+        if (sizeWithOneMoreLabel(symbol, k) >
+            static_cast<double>(program_.limits.maxSymbolValues)) {
+          fail(arg.pos, "'" + symbol.name + "' would hold more than " +
+                            std::to_string(program_.limits.maxSymbolValues) + " values");
+        }
+        addUniverseLabel(symbol, k, program_.symbols.labels().intern(arg.name));
+        it = domain.positions.find(program_.symbols.labels().find(arg.name));
+      }
+      if (it == domain.positions.end()) {
+        fail(arg.pos, "'" + arg.name + "' is not an element of set '" + domain.name + "'");
       }
       arg.position = it->second;
       continue;
@@ -540,6 +557,34 @@ void Checker::checkExpr(Expr& expr, Context context) {
   if (logical && expr.hasVariable) {
     fail(expr.pos, "comparisons and logical operators of variables are not allowed in an NLP");
   }
+}
+
+double sizeWithOneMoreLabel(const Symbol& symbol, std::size_t k) {
+  double size = 1;
+  for (std::size_t d = 0; d < symbol.domain.size(); ++d) {
+    size *= static_cast<double>(symbol.domain[d]->elements.size() + (d == k ? 1 : 0));
+  }
+  return size;
+}
+
+std::vector<std::size_t> addUniverseLabel(Symbol& symbol, std::size_t k, int label) {
+  std::vector<std::size_t> oldSizes;
+  for (const Symbol* set : symbol.domain) oldSizes.push_back(set->elements.size());
+  addElement(*symbol.domain[k], label);
+  std::vector<double> values(symbol.size(), 0.0);
+  std::vector<std::size_t> moved(symbol.values.size());
+  std::vector<int> positions(symbol.domain.size());
+  for (std::size_t flat = 0; flat < symbol.values.size(); ++flat) {
+    std::size_t rest = flat;
+    for (std::size_t d = oldSizes.size(); d-- > 0;) {
+      positions[d] = static_cast<int>(rest % oldSizes[d]);
+      rest /= oldSizes[d];
+    }
+    moved[flat] = flatPosition(symbol, positions);
+    values[moved[flat]] = symbol.values[flat];
+  }
+  symbol.values = std::move(values);
+  return moved;
 }
 
 }  // namespace tarvelin::engine

@@ -4,6 +4,7 @@
 // its domain, every set index is controlled by exactly one enclosing sum, loop, equation domain
 // or indexed assignment, and variables appear by themselves only inside equations.
 // Throws Diagnostic on the first fault of a statement.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class Checker {
   explicit Checker(Program& program) : program_(program) {}
 
   void checkStatement(Stmt& stmt);
+  // "Parameter report;" without data: its first use gives its dimension, over '*' domains.
+  void leaveDimensionOpen(Symbol* parameter) { dimensionOpen_.insert(parameter); }
 
  private:
   struct Context {
@@ -26,8 +29,7 @@ class Checker {
   void checkExpr(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
   void checkIndex(Expr& expr, Symbol& symbol, bool isTarget);
-  void checkIndexOver(Expr& expr, const Symbol& symbol, const std::vector<Symbol*>& sets,
-                      bool isTarget);
+  void checkIndexOver(Expr& expr, Symbol& symbol, const std::vector<Symbol*>& sets, bool isTarget);
   void checkCallOfVariables(const Expr& expr) const;
   void checkAssignedSet(const Expr& target);
   static std::string domainText(const Symbol& symbol);  // "set 'i'", "sets 'i', 'j'"
@@ -41,6 +43,13 @@ class Checker {
 
   Program& program_;
   std::vector<Symbol*> controlled_;
+  std::set<const Symbol*> dimensionOpen_;
 };
+
+// Adds a label to the '*' domain `k` of a parameter: its values keep their places and the new
+// label's entries are 0. Returns the new flat position of each old one.
+std::vector<std::size_t> addUniverseLabel(Symbol& symbol, std::size_t k, int label);
+// How many values the symbol holds with one more label in its domain `k`.
+double sizeWithOneMoreLabel(const Symbol& symbol, std::size_t k);
 
 }  // namespace tarvelin::engine

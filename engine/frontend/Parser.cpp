@@ -8,10 +8,7 @@
 
 namespace tarvelin::engine {
 
-namespace {
-
-// "a and b", for conditions the parser adds.
-std::unique_ptr<Expr> both(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
+std::unique_ptr<Expr> bothConditions(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
   if (!a) return b;
   if (!b) return a;
   auto e = std::make_unique<Expr>();
@@ -23,8 +20,6 @@ std::unique_ptr<Expr> both(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b) {
   e->args.push_back(std::move(b));
   return e;
 }
-
-}  // namespace
 
 DepthGuard::DepthGuard(Parser& parser, SourcePos pos) : parser_(parser) {
   if (++parser_.depth_ > kMaxNesting) {
@@ -198,19 +193,20 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
     do {
       const Token& set = expectName("a set name");
       if (at(TokenKind::LParen)) {
-        members = both(std::move(members), parseMemberDomain(set, stmt->domain));
+        members = bothConditions(std::move(members), parseMemberDomain(set, stmt->domain));
         continue;
       }
       IndexArg arg;
       arg.name = set.lower;
       arg.pos = set.pos;
+      if (at(TokenKind::Plus) || at(TokenKind::Minus)) parseLag(arg);
       stmt->domain.push_back(arg);
     } while (accept(TokenKind::Comma));
     stmt->hasDomain = true;
     expect(TokenKind::RParen, "')'");
   }
   if (accept(TokenKind::Dollar)) stmt->condition = parsePrimary();
-  stmt->condition = both(std::move(members), std::move(stmt->condition));
+  stmt->condition = bothConditions(std::move(members), std::move(stmt->condition));
   expect(TokenKind::DotDot, "'..'");
   stmt->lhs = parseExpr();
   const Token& rel = peek();
@@ -225,6 +221,8 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
   }
   advance();
   stmt->rhs = parseExpr();
+  unshiftEquationDomain(*stmt);
+  subsetEquationDomain(*stmt, program_.symbols);
   return stmt;
 }
 
@@ -233,7 +231,10 @@ std::unique_ptr<Stmt> Parser::parseEquationDef(Symbol* equation, const Token& na
 std::unique_ptr<Expr> Parser::parseMemberDomain(const Token& set, std::vector<IndexArg>& domain) {
   std::unique_ptr<Expr> member = parseReference(set);
   for (IndexArg arg : member->index) {
-    if (arg.isLabel || arg.lag != 0) fail(arg.pos, "a set to run over is a set name");
+    if (arg.isLabel) fail(arg.pos, "a set to run over is a set name");
+    // "nh(i+1)": i runs over its set where the member with the lead or lag holds.
+    arg.lag = 0;
+    arg.circular = false;
     arg.fromMember = true;
     domain.push_back(arg);
   }
@@ -248,7 +249,7 @@ void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& c
   do {
     const Token& set = expectName("a set name");
     if (at(TokenKind::LParen)) {
-      members = both(std::move(members), parseMemberDomain(set, domain));
+      members = bothConditions(std::move(members), parseMemberDomain(set, domain));
       continue;
     }
     IndexArg arg;
@@ -258,7 +259,7 @@ void Parser::parseDomain(std::vector<IndexArg>& domain, std::unique_ptr<Expr>& c
   } while (paren && accept(TokenKind::Comma));
   if (paren) expect(TokenKind::RParen, "')'");
   if (accept(TokenKind::Dollar)) condition = parsePrimary();
-  condition = both(std::move(members), std::move(condition));
+  condition = bothConditions(std::move(members), std::move(condition));
 }
 
 std::unique_ptr<Stmt> Parser::parseLoop(const Token& keyword) {

@@ -120,6 +120,14 @@ class DepthGuard {
   Parser& parser_;
 };
 
+// "a and b" (either may be absent), for conditions the parser adds.
+std::unique_ptr<Expr> bothConditions(std::unique_ptr<Expr> a, std::unique_ptr<Expr> b);
+
+// Write an equation defined over a shifted domain, e(i+1).., or over a subset of its declared
+// domain, e(s).., over the declared domain with a condition (EquationDomain.cpp).
+void unshiftEquationDomain(Stmt& stmt);
+void subsetEquationDomain(Stmt& stmt, const SymbolTable& symbols);
+
 // Words the language reserves: they cannot name symbols.
 bool isReservedWord(const std::string& lower);
 

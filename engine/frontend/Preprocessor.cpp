@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/frontend/Macros.h"
+
 namespace tarvelin::engine {
 namespace {
 
@@ -38,11 +40,14 @@ std::string_view trim(std::string_view text) {
 // Directives with no effect on the model: titles and listing layout.
 const std::set<std::string>& harmlessDirectives() {
   static const std::set<std::string> words = {
-      "title",     "stitle",     "onempty",   "offempty",   "offsymxref", "onsymxref", "offsymlist",
-      "onsymlist", "offuellist", "onuellist", "offuelxref", "onuelxref",  "offdigit",  "ondigit",
-      "offupper",  "onupper",    "eject",     "single",     "double",     "lines",     "hidden",
-      "log",       "offlog",     "onlog",     "offinclude", "oninclude",  "ondollar",  "offdollar",
-      "show",      "offwarning", "onwarning", "offecho",    "stars"};
+      "title", "stitle", "onempty", "offempty", "offsymxref", "onsymxref", "offsymlist",
+      "onsymlist", "offuellist", "onuellist", "offuelxref", "onuelxref", "offdigit", "ondigit",
+      "offupper", "onupper", "eject", "single", "double", "lines", "hidden", "log", "offlog",
+      "onlog", "offinclude", "oninclude", "ondollar", "offdollar", "show", "offwarning",
+      "onwarning", "offecho", "stars",
+      // Annotations for a web front end's inputs and outputs; a model run reads nothing else
+      // from them.
+      "onexternalinput", "offexternalinput", "onexternaloutput", "offexternaloutput"};
   return words;
 }
 
@@ -118,7 +123,13 @@ class Preprocessor {
         continue;
       }
       if (raw.empty() || raw[0] != '$') {
-        emit(active ? stripEolComment(substitute(raw, args)) : std::string(), name, n);
+        if (!active) {
+          emit(std::string(), name, n);
+          continue;
+        }
+        std::string macroError;
+        emit(macros_.expand(stripEolComment(substitute(raw, args)), macroError), name, n);
+        if (!macroError.empty()) error(macroError);
         continue;
       }
       // A dollar control line: kept as written (the lexer skips it) unless a $if yields a
@@ -368,39 +379,13 @@ class Preprocessor {
     return negate ? !result : result;
   }
 
+  // One dollar control line (not $ifThen and its block words, which `file` handles).
   void directive(const std::string& line, std::string_view raw, const std::string& word,
                  const std::string& file, int n, const std::filesystem::path& folder, int depth,
                  const std::vector<std::string>& args) {
     std::size_t at = afterWord(line);
     if (word == "if" || word == "ifi" || word == "ife") {
-      emit(std::string(raw), file, n);
-      if (word == "ife") {
-        error("'$ife' is not supported by this engine");
-        return;
-      }
-      std::size_t rest = 0;
-      if (!condition(line, at, word == "ifi", folder, rest)) return;
-      while (rest < line.size() && isBlank(line[rest])) ++rest;
-      if (rest >= line.size()) return;
-      if (line[rest] == '$') {
-        // Another directive: it takes this line's place.
-        unemit(raw);
-        std::string next = line.substr(rest);
-        std::string nextWord = directiveWord(next);
-        if (nextWord == "ontext") {
-          error("'$ontext' after '$if' is not supported by this engine");
-          emit(std::string(raw), file, n);
-          return;
-        }
-        directive(next, raw, nextWord, file, n, folder, depth, args);
-        return;
-      }
-      // A statement: it stays in its columns, the condition becomes blanks.
-      std::string statement(rest, ' ');
-      statement += stripEolComment(line.substr(rest));
-      out_.text.resize(out_.text.size() - raw.size() - 1);
-      out_.text += statement;
-      out_.text += '\n';
+      conditionalLine(line, raw, word, at, file, n, folder, depth, args);
       return;
     }
     emit(std::string(raw), file, n);
@@ -411,90 +396,127 @@ class Preprocessor {
       return;
     }
     if (word == "set" || word == "setglobal" || word == "setlocal") {
-      std::size_t i = 0;
-      std::string name = toLower(item(rest, i));
-      if (name.empty()) {
-        error("$" + word + " needs a name");
-        return;
-      }
-      for (char c : name) {
-        if (!isNameChar(c)) {
-          error("'" + name + "' is not a name for $" + word);
-          return;
-        }
-      }
-      std::string_view value = trim(rest.substr(i));
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-          value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-      }
-      names_[name] = std::string(value);
-      return;
-    }
-    if (word == "drop" || word == "dropglobal" || word == "droplocal") {
+      defineName(word, rest);
+    } else if (word == "drop" || word == "dropglobal" || word == "droplocal") {
       std::size_t i = 0;
       names_.erase(toLower(item(rest, i)));
+    } else if (word == "include" || word == "batinclude") {
+      include(word, rest, folder, depth);
+    } else if (word == "macro") {
+      std::string message = macros_.define(rest);
+      if (!message.empty()) error(message);
+    } else if (word == "abort") {
+      error("$abort: " + std::string(rest));
+    } else if (word == "exit") {
+      exitFile_ = true;
+    } else if (!lineOption(word, rest) && !harmlessDirectives().count(word)) {
+      error("dollar control option '$" + word + "' is not supported by this engine");
+    }
+  }
+
+  // $if COND REST: when the condition holds, REST is another directive, which takes this line's
+  // place, or a statement, which stays in its columns with the condition turned to blanks.
+  void conditionalLine(const std::string& line, std::string_view raw, const std::string& word,
+                       std::size_t at, const std::string& file, int n,
+                       const std::filesystem::path& folder, int depth,
+                       const std::vector<std::string>& args) {
+    emit(std::string(raw), file, n);
+    if (word == "ife") {
+      error("'$ife' is not supported by this engine");
       return;
     }
+    std::size_t rest = 0;
+    if (!condition(line, at, word == "ifi", folder, rest)) return;
+    while (rest < line.size() && isBlank(line[rest])) ++rest;
+    if (rest >= line.size()) return;
+    if (line[rest] == '$') {
+      unemit(raw);
+      std::string next = line.substr(rest);
+      std::string nextWord = directiveWord(next);
+      if (nextWord == "ontext") {
+        error("'$ontext' after '$if' is not supported by this engine");
+        emit(std::string(raw), file, n);
+        return;
+      }
+      directive(next, raw, nextWord, file, n, folder, depth, args);
+      return;
+    }
+    std::string macroError;
+    std::string statement(rest, ' ');
+    statement += macros_.expand(stripEolComment(line.substr(rest)), macroError);
+    out_.text.resize(out_.text.size() - raw.size() - 1);
+    out_.text += statement;
+    out_.text += '\n';
+    if (!macroError.empty()) error(macroError);
+  }
+
+  // $set NAME text (and $setGlobal, $setLocal): text in quotes loses them.
+  void defineName(const std::string& word, std::string_view rest) {
+    std::size_t i = 0;
+    std::string name = toLower(item(rest, i));
+    if (name.empty()) {
+      error("$" + word + " needs a name");
+      return;
+    }
+    for (char c : name) {
+      if (!isNameChar(c)) {
+        error("'" + name + "' is not a name for $" + word);
+        return;
+      }
+    }
+    std::string_view value = trim(rest.substr(i));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    names_[name] = std::string(value);
+  }
+
+  // Options that change how the following lines are read or listed; false for other words.
+  bool lineOption(const std::string& word, std::string_view rest) {
     if (word == "eolcom") {
       std::size_t i = 0;
       std::string marker = item(rest, i);
       if (marker.empty() || marker.size() > 2) {
         error("$eolCom needs a marker of one or two characters");
-        return;
+      } else {
+        eolCom_ = marker;
       }
-      eolCom_ = marker;
-      return;
-    }
-    if (word == "ondotl" || word == "offdotl") {
+    } else if (word == "ondotl" || word == "offdotl") {
       dotL_ = word == "ondotl";
-      return;
-    }
-    if (word == "onlisting" || word == "offlisting") {
+    } else if (word == "onlisting" || word == "offlisting") {
       // The directive's own line stays listed, as the place where lines start or stop being
       // left out.
       listing_ = word == "onlisting";
       out_.listed.back() = 1;
-      return;
-    }
-    if (word == "oneolcom") {
+    } else if (word == "oneolcom") {
       if (eolCom_.empty()) eolCom_ = "!!";
-      return;
-    }
-    if (word == "offeolcom") {
+    } else if (word == "offeolcom") {
       eolCom_.clear();
-      return;
+    } else {
+      return false;
     }
-    if (word == "include" || word == "batinclude") {
-      std::size_t i = 0;
-      std::string path = item(rest, i);
-      std::vector<std::string> fileArgs;
-      if (word == "batinclude") {
-        while (true) {
-          std::string arg = item(rest, i);
-          if (arg.empty()) break;
-          fileArgs.push_back(arg);
-        }
+    return true;
+  }
+
+  // $include FILE, $batInclude FILE ARG...
+  void include(const std::string& word, std::string_view rest, const std::filesystem::path& folder,
+               int depth) {
+    std::size_t i = 0;
+    std::string path = item(rest, i);
+    std::vector<std::string> fileArgs;
+    if (word == "batinclude") {
+      for (std::string arg = item(rest, i); !arg.empty(); arg = item(rest, i)) {
+        fileArgs.push_back(arg);
       }
-      if (path.empty()) {
-        error("$" + word + " needs a file name");
-      } else if (depth + 1 > kMaxIncludeDepth) {
-        error("includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
-      } else {
-        includeFile(path, folder, depth, fileArgs);
-      }
-      return;
     }
-    if (word == "abort") {
-      error("$abort: " + std::string(rest));
-      return;
+    if (path.empty()) {
+      error("$" + word + " needs a file name");
+    } else if (depth + 1 > kMaxIncludeDepth) {
+      error("includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+    } else {
+      includeFile(path, folder, depth, fileArgs);
     }
-    if (word == "exit") {
-      exitFile_ = true;
-      return;
-    }
-    if (harmlessDirectives().count(word)) return;
-    error("dollar control option '$" + word + "' is not supported by this engine");
   }
 
   void includeFile(const std::string& path, const std::filesystem::path& folder, int depth,
@@ -520,6 +542,7 @@ class Preprocessor {
 
   Preprocessed& out_;
   std::map<std::string, std::string> names_;
+  MacroTable macros_;
   std::string eolCom_;
   bool dotL_ = false;
   bool listing_ = true;

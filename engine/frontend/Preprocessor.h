@@ -6,9 +6,11 @@
 //   $include FILE   (also $batInclude without arguments)    relative to the including file
 //   $eolCom XX, $onEolCom ("!!"), $offEolCom                end-of-line comments
 //   $offListing / $onListing                                the listing leaves lines out
+//   $macro NAME(A, B) BODY                                  calls replaced by the body
 //   $onText ... $offText, $title, $onEmpty and other listing options (no effect)
+//   $onExternalInput / $offExternalInput (and Output)       annotations, no effect
 //   $abort text, $exit
-// Anything else that changes the model ($macro, $gdxIn, $onDotL, ...) is refused here, with
+// Anything else that changes the model ($gdxIn, $onEcho, ...) is refused here, with
 // its name and "not supported by this engine".
 //
 // The result keeps one output line per input line, so that positions stay valid: directive

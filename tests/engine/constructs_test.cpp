@@ -220,6 +220,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstructTest, testing::ValuesIn(kConstructs),
                            return std::string(info.param.name);
                          });
 
+// Constructs of the classic library models: each refused before, each with what it computes.
+const ConstructCase kLibraryConstructs[] = {
+    {"DimensionFromFirstUse",
+     "Parameter report 'summary';\nreport('x1','a') = 1;\nreport('x2','b') = 2;\n"
+     "report('x1','c') = report('x1','a') + report('x2','b');\n"
+     "put report('x1','c'):0:0 ' ' report('x2','a'):0:0 ' ' report('x9','z'):0:0 /;",
+     "3 0 0\n"},
+    {"AssignmentAddsLabelsOverStar",
+     "Parameter r(j,*) / 1.a 5, 3.b 7 /;\nr(j,'c') = ord(j);\nr('2','b') = 1;\n"
+     "put sum(j, r(j,'c')):0:0 ' ' r('1','a'):0:0 ' ' r('3','b'):0:0 ' ' r('2','b'):0:0 /;",
+     "15 5 7 1\n"},
+    {"UnquotedTextStartingWithTheOwnName",
+     "Scalar global global optimum / 4 /\n  gap    gap - relative to global;\n"
+     "Parameter p(j) p of j by point;\np(j) = 1;\ngap = global / 2 + sum(j, p(j));\n"
+     "put global:0:0 ' ' gap:0:0 /;",
+     "4 7\n"},
+    {"EquationOverAShiftedDomain",
+     "Parameter d(j);\nd(j) = ord(j);\nVariable x(j), z;\nEquation step(j), start, obj;\n"
+     "step(j+1).. x(j+1) =e= x(j) + d(j);\n"
+     "start.. x('1') =e= 1;\nobj.. z =e= sum(j, x(j));\nModel m / all /;\n"
+     "solve m using nlp minimizing z;\nput z.l:0:0 ' ' x.l('5'):0:0 ' ' m.numequ:0:0 /;",
+     "25 11 6\n"},
+    {"EquationOverASubsetOfItsDomain",
+     "Set s(j) / 2, 4 /;\nVariable x(j), z;\nEquation cap(j), obj;\ncap(s).. x(s) =l= 0.5;\n"
+     "obj.. z =e= sum(j, x(j));\nx.up(j) = 1;\nModel m / all /;\n"
+     "solve m using lp maximizing z;\nput z.l:0:0 ' ' m.numequ:0:0 /;",
+     "4 3\n"},
+    {"SumOverAShiftedMember", "Alias (j, i);\nv = sum(j(i+1), ord(i));\nput v:0:0 /;", "10\n"},
+    {"Macros",
+     "$macro sq(a) ((a)*(a))\n$macro hyp(a, b) sqrt(sq(a) + sq(b))\n$macro two 2\n"
+     "v = hyp(3, 4) + sq(two) + card(j);\n"
+     "$if set nothing v = 0;\n"
+     "$if not set nothing v = v + sq(3);\n"
+     "put v:0:0 ' sq(2)' /;",
+     "23 sq(2)\n"},
+    {"TableValueLeftOfItsHeading",
+     "Set i / a, b /;\nTable t(i,j)\n      1    2\n  a  .5  .7\n  b   1;\n"
+     "put t('a','1'):0:1 ' ' t('a','2'):0:1 ' ' t('b','1'):0:1 ' ' t('b','2'):0:1 /;",
+     "0.5 0.7 1.0 0.0\n"},
+    {"ExternalInputAnnotations",
+     "$onExternalInput\nScalar w / 7 /;\n$offExternalInput\nput w:0:0 /;", "7\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LibraryCases, ConstructTest, testing::ValuesIn(kLibraryConstructs),
+                         [](const testing::TestParamInfo<ConstructCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(Constructs, UnquotedFileNameIsUsedAsWritten) {
   EngineResult result = runText("File p / results.txt /;\nput p 'x' /;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
