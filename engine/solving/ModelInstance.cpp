@@ -42,7 +42,7 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     row.relation = def.relation;
     row.lower = def.relation == Relation::Le ? -kInf : 0;
     row.upper = def.relation == Relation::Ge ? kInf : 0;
-    TapeBuilder builder(env, m.columns, columnIndex, row.tape);
+    TapeBuilder builder(env, columnIndex.numbering(m.columns), row.tape);
     int lhs = builder.build(*def.lhs);
     int rhs = builder.build(*def.rhs);
     row.tape.setRoot(row.tape.binary(TapeOp::Sub, lhs, rhs));
@@ -123,7 +123,7 @@ bool linearObjectiveRow(ModelInstance& m, const Row& row, const Symbol* objectiv
   double a =
       linearCoefficient(*def.lhs, objective, env) - linearCoefficient(*def.rhs, objective, env);
   if (!std::isfinite(a) || a == 0) return false;
-  TapeBuilder builder(env, m.columns, index, tape);
+  TapeBuilder builder(env, index.numbering(m.columns), tape);
   builder.zeroVariable(objective);
   int g = tape.binary(TapeOp::Sub, builder.build(*def.lhs), builder.build(*def.rhs));
   tape.setRoot(tape.binary(TapeOp::Mul, tape.constant(-1 / a), g));
@@ -158,7 +158,7 @@ void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
   bindElement(def, *row.equation, row.position, env);
   Tape tape;
   if (other) {
-    TapeBuilder builder(env, m.columns, index, tape);
+    TapeBuilder builder(env, index.numbering(m.columns), tape);
     tape.setRoot(builder.build(*other));
   } else if (!linearObjectiveRow(m, row, objective, env, index, tape, sign)) {
     bindElement(def, *row.equation, -1, env);
