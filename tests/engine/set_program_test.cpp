@@ -7,7 +7,7 @@
 
 #include "engine/evaluation/SetProgram.h"
 #include "engine/frontend/Program.h"
-#include "engine/solving/Columns.h"
+#include "engine/solving/ModelInstance.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
