@@ -2,6 +2,7 @@
 // their lines and values, and aborts that name the loop elements.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "tests/engine/EngineTestSupport.h"
@@ -262,6 +263,26 @@ INSTANTIATE_TEST_SUITE_P(
                         "**** SOLVER STATUS     1 Normal Completion\n"
                         "**** MODEL STATUS      5 Locally Infeasible\n"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+// The language's %modelStat.x% constants and the statuses a solve reports are one numbering:
+// each model status's words, run together, name its constant.
+TEST(SolveStatusNumbers, ConstantsNumberTheModelStatusesAsTheListingDoes) {
+  std::string source = "File r / 'r.txt' /;\n";
+  std::string expected;
+  for (int k = 0; k <= static_cast<int>(ModelStatus::InfeasibleNoSolution); ++k) {
+    const auto status = static_cast<ModelStatus>(k);
+    std::string name;
+    for (const char* c = text(status); *c; ++c) {
+      const auto letter = static_cast<unsigned char>(*c);
+      if (std::isalnum(letter)) name += static_cast<char>(std::tolower(letter));
+    }
+    source += "put r %modelStat." + name + "%:0:0 /;\n";
+    expected += std::to_string(number(status)) + "\n";
+  }
+  EngineResult result = runText(source);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_EQ(putText(result, "r.txt"), expected);
+}
 
 struct ErrorCase {
   const char* name;
