@@ -414,11 +414,9 @@ void Executor::solve(const Stmt& stmt) {
   summary.maximize = stmt.maximize;
   summary.requestedSolver = requestedSolver_;
   summary.line = stmt.pos.line;
-  const bool optimum =
-      summary.solutionReturned && (summary.modelStatus == 1 || summary.modelStatus == 2);
+  const bool optimum = summary.solutionReturned && isOptimum(summary.modelStatus);
   if (!optimum) {
-    log_ << "--- " << where(stmt) << " " << model.name << ": model status " << summary.modelStatus
-         << " " << modelStatusText(summary.modelStatus);
+    log_ << "--- " << where(stmt) << " " << model.name << ": model status " << summary.modelStatus;
     if (!summary.message.empty()) log_ << ": " << summary.message;
     log_ << "\n";
   }
@@ -428,8 +426,8 @@ void Executor::solve(const Stmt& stmt) {
   }
 
   ModelAttributes& attrs = model.model;
-  attrs.modelStatus = summary.modelStatus;
-  attrs.solverStatus = summary.solverStatus;
+  attrs.modelStatus = number(summary.modelStatus);
+  attrs.solverStatus = number(summary.solverStatus);
   attrs.iterationsUsed = summary.iterations;
   attrs.secondsUsed = summary.seconds;
   attrs.rows = static_cast<double>(outcome.generatedRows);

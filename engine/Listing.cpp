@@ -103,10 +103,10 @@ std::vector<std::string> solveSummaryLines(const SolveSummary& s) {
   }
   if (!s.methodReason.empty()) out.push_back("     " + s.methodReason + ".");
   out.push_back("");
-  out.push_back("**** SOLVER STATUS     " + std::to_string(s.solverStatus) + " " +
-                solverStatusText(s.solverStatus));
-  out.push_back("**** MODEL STATUS      " + std::to_string(s.modelStatus) + " " +
-                modelStatusText(s.modelStatus));
+  out.push_back("**** SOLVER STATUS     " + std::to_string(number(s.solverStatus)) + " " +
+                text(s.solverStatus));
+  out.push_back("**** MODEL STATUS      " + std::to_string(number(s.modelStatus)) + " " +
+                text(s.modelStatus));
   if (s.solutionReturned) out.push_back("**** OBJECTIVE VALUE   " + formatObjective(s.objective));
   if (!s.message.empty()) out.push_back("**** " + s.message);
   out.push_back("");

@@ -8,6 +8,7 @@
 #include "model/InformationCriteria.h"
 #include "model/RheologyModel.h"
 #include "model/StudentT.h"
+#include "numeric/LeastSquaresCovariance.h"
 
 namespace tarvelin {
 
@@ -120,13 +121,15 @@ void fillGoodness(FitReport& report, const MeasuredSweep& sweep, const Residuals
 // The coefficients that the near-null directions of the scaled Jacobian move: the ones the
 // data cannot tell apart.
 std::string undeterminedNames(const FitReport& report, const std::vector<std::size_t>& free,
-                              const Eigen::JacobiSVD<Eigen::MatrixXd>& svd, double tolerance) {
+                              const numeric::LeastSquaresCovariance& estimate) {
   std::vector<bool> involved(free.size(), false);
-  const auto& s = svd.singularValues();
+  const auto& s = estimate.svd.singularValues();
   for (Eigen::Index k = 0; k < s.size(); ++k) {
-    if (s(k) > tolerance) continue;
+    if (s(k) > estimate.tolerance) continue;
     for (std::size_t i = 0; i < free.size(); ++i) {
-      if (std::abs(svd.matrixV()(static_cast<Eigen::Index>(i), k)) > 0.1) involved[i] = true;
+      if (std::abs(estimate.svd.matrixV()(static_cast<Eigen::Index>(i), k)) > 0.1) {
+        involved[i] = true;
+      }
     }
   }
   std::string names;
@@ -151,22 +154,18 @@ void fillCovariance(FitReport& report, const Residuals& res, const std::vector<s
     scaled.col(i) =
         res.jacobian.col(static_cast<Eigen::Index>(free[static_cast<std::size_t>(i)])) * scale(i);
   }
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
-  const auto& s = svd.singularValues();
-  const double tolerance =
-      s(0) * static_cast<double>(std::max(n, p)) * std::numeric_limits<double>::epsilon();
-  if (s(0) == 0.0 || s(p - 1) <= tolerance) {
-    const Eigen::Index rank = (s.array() > tolerance).count();
-    report.notes.push_back(
-        "The Jacobian is singular (rank " + std::to_string(rank) + " of " + std::to_string(p) +
-        "): the data do not determine " + undeterminedNames(report, free, svd, tolerance) +
-        " separately, so there are no standard errors, intervals or correlations.");
+  const double variance = report.objective / static_cast<double>(n - p);
+  const numeric::LeastSquaresCovariance estimate =
+      numeric::leastSquaresCovariance(scaled, variance, scale);
+  if (estimate.singular) {
+    report.notes.push_back("The Jacobian is singular (rank " + std::to_string(estimate.rank()) +
+                           " of " + std::to_string(p) + "): the data do not determine " +
+                           undeterminedNames(report, free, estimate) +
+                           " separately, so there are no standard errors, intervals or "
+                           "correlations.");
     return;
   }
-  const double variance = report.objective / static_cast<double>(n - p);
-  const Eigen::MatrixXd vs = svd.matrixV() * s.cwiseInverse().asDiagonal();
-  const Eigen::MatrixXd covariance =
-      variance * scale.asDiagonal() * (vs * vs.transpose()) * scale.asDiagonal();
+  const Eigen::MatrixXd& covariance = estimate.covariance;
 
   const auto all = report.coefficients.size();
   report.correlation.assign(all, std::vector<std::optional<double>>(all));

@@ -190,9 +190,8 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
 
 // --- compilation ---
 
-SetCompiler::SetCompiler(Env& env, const PointSet& points, std::vector<Column>& columns,
-                         ColumnIndex& columnIndex)
-    : env_(env), points_(points), columns_(columns), columnIndex_(columnIndex) {
+SetCompiler::SetCompiler(Env& env, const PointSet& points, ColumnOf columnOf)
+    : env_(env), points_(points), columnOf_(std::move(columnOf)) {
   program_.points_ = points.size;
 }
 
@@ -310,7 +309,7 @@ int SetCompiler::variable(const Expr& expr) {
     points_.bind(p, env_);
     int position = referencePosition(expr, env_);
     if (position < 0) throw NotUniformOverPoints("a lead or lag goes past the end of its set");
-    perPoint[p] = columnIndex_.insert(expr.symbol, position, columns_);
+    perPoint[p] = columnOf_(expr.symbol, position);
   }
   if (distinct == 1) {
     std::fill(perPoint.begin(), perPoint.end(), perPoint.front());

@@ -13,7 +13,6 @@
 
 #include "engine/evaluation/Evaluator.h"
 #include "engine/evaluation/Tape.h"
-#include "engine/solving/ModelInstance.h"
 
 namespace tarvelin::engine {
 
@@ -104,8 +103,7 @@ class SetProgram {
 // each point. Equal operations on equal operands, and equal data, are stored once.
 class SetCompiler {
  public:
-  SetCompiler(Env& env, const PointSet& points, std::vector<Column>& columns,
-              ColumnIndex& columnIndex);
+  SetCompiler(Env& env, const PointSet& points, ColumnOf columnOf);
   // Compiles expr as a new root; returns the root's index.
   std::size_t addRoot(const Expr& expr);
   SetProgram finish();
@@ -129,8 +127,7 @@ class SetCompiler {
 
   Env& env_;
   const PointSet& points_;
-  std::vector<Column>& columns_;
-  ColumnIndex& columnIndex_;
+  ColumnOf columnOf_;
   SetProgram program_;
   // Nodes by the hash of what they compute, for sharing.
   std::unordered_multimap<std::uint64_t, std::size_t> table_;

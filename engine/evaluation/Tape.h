@@ -10,10 +10,17 @@
 // square of a sum of small terms costs one gradient and the small terms. All sweeps are loops,
 // never recursion, whatever the size of the model.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace tarvelin::engine {
+
+struct Symbol;
+
+// The column of a variable instance (variable, flat position): tapes and set programs read
+// columns, and the model being generated numbers its instances as the compilers meet them.
+using ColumnOf = std::function<int(Symbol* variable, int position)>;
 
 enum class TapeOp : std::uint8_t {
   Const,

@@ -11,7 +11,7 @@ int TapeBuilder::build(const Expr& expr) {
 }
 
 int TapeBuilder::column(Symbol* variable, int position) {
-  return columnIndex_.insert(variable, position, columns_);
+  return columnOf_(variable, position);
 }
 
 TapeBuilder::Built TapeBuilder::visit(const Expr& expr) {

@@ -2,14 +2,14 @@
 // Compiles an equation's expression, with its sets bound, into a tape: sums are unrolled over
 // their sets, and every part that does not involve a variable is folded to a constant.
 #include "engine/evaluation/Evaluator.h"
-#include "engine/solving/ModelInstance.h"
+#include "engine/evaluation/Tape.h"
 
 namespace tarvelin::engine {
 
 class TapeBuilder {
  public:
-  TapeBuilder(Env& env, std::vector<Column>& columns, ColumnIndex& columnIndex, Tape& tape)
-      : env_(env), columns_(columns), columnIndex_(columnIndex), tape_(tape) {}
+  TapeBuilder(Env& env, ColumnOf columnOf, Tape& tape)
+      : env_(env), columnOf_(std::move(columnOf)), tape_(tape) {}
 
   // The node of the expression (a constant node when it has no variable).
   int build(const Expr& expr);
@@ -31,8 +31,7 @@ class TapeBuilder {
   int column(Symbol* variable, int position);
 
   Env& env_;
-  std::vector<Column>& columns_;
-  ColumnIndex& columnIndex_;
+  ColumnOf columnOf_;
   Tape& tape_;
   const Symbol* zeroed_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/LeastSquaresCovariance.h"
+
 namespace tarvelin::engine {
 
 FitStatistics fitStatistics(const Eigen::MatrixXd& jacobian, const Eigen::VectorXd& residuals,
@@ -29,20 +31,15 @@ FitStatistics fitStatistics(const Eigen::MatrixXd& jacobian, const Eigen::Vector
   Eigen::MatrixXd j(jacobian.rows(), static_cast<Eigen::Index>(free.size()));
   for (std::size_t k = 0; k < free.size(); ++k)
     j.col(static_cast<Eigen::Index>(k)) = jacobian.col(free[k]);
-  // (J'J)^-1 = V diag(1/sigma^2) V' from the SVD, which tells a singular J apart.
-  Eigen::JacobiSVD<Eigen::MatrixXd> svd(j, Eigen::ComputeThinV);
-  const Eigen::VectorXd& sigma = svd.singularValues();
-  double threshold = std::numeric_limits<double>::epsilon() *
-                     static_cast<double>(std::max(j.rows(), j.cols())) * sigma[0];
-  if (sigma[0] == 0 || sigma[sigma.size() - 1] <= threshold) {
+  const numeric::LeastSquaresCovariance estimate =
+      numeric::leastSquaresCovariance(j, s.residualStandardError * s.residualStandardError);
+  if (estimate.singular) {
     s.unavailable =
         "the Jacobian is singular at the solution: the variables are not all "
         "determined by the data";
     return s;
   }
-  Eigen::MatrixXd vs = svd.matrixV() * sigma.cwiseInverse().asDiagonal();
-  Eigen::MatrixXd covariance =
-      vs * vs.transpose() * (s.residualStandardError * s.residualStandardError);
+  const Eigen::MatrixXd& covariance = estimate.covariance;
   Eigen::VectorXd se = covariance.diagonal().cwiseSqrt();
   for (std::size_t k = 0; k < free.size(); ++k) {
     s.standardErrors[static_cast<std::size_t>(free[k])] = se[static_cast<Eigen::Index>(k)];

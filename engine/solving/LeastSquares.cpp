@@ -208,7 +208,7 @@ std::optional<LeastSquaresForm> leastSquaresForm(const std::vector<ObjectiveTerm
     std::optional<SetCompiler> compiler;
     for (const Square& square : collector.squares) {
       if (square.points != points.get()) continue;
-      if (!compiler) compiler.emplace(env, *points, columns, columnIndex);
+      if (!compiler) compiler.emplace(env, *points, columnIndex.numbering(columns));
       ResidualFamily family;
       family.program = form.programs.size();
       family.root = compiler->addRoot(*square.residual);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/evaluation/SetProgram.h"
+#include "engine/solving/Columns.h"
 
 namespace tarvelin::engine {
 

@@ -233,6 +233,167 @@ class StallAboveKnown {
   std::vector<double> recent_;
 };
 
+// The solver's variables (the model's columns other than the objective and fixed variables):
+// their levels, the start, and their bounds.
+struct Box {
+  VectorXd x, lower, upper;
+};
+
+Box startingBox(InstanceResiduals& residuals) {
+  const std::vector<int>& columns = residuals.solverColumns();
+  const auto n = static_cast<Eigen::Index>(columns.size());
+  Box box{VectorXd(n), VectorXd(n), VectorXd(n)};
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const VarValue& v =
+        residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
+    box.x[i] = v.level;
+    box.lower[i] = solverBound(v.lower);
+    box.upper[i] = solverBound(v.upper);
+  }
+  return box;
+}
+
+// The method's limits, its iteration log into `detail` when the limits ask for it, and the cut
+// above an objective an earlier solve reached (its reason into cutReason).
+TrustRegionOptions methodOptions(const SolverLimits& limits, const KnownOptimum& known,
+                                 const ModelInstance& instance, Eigen::Index n,
+                                 const std::shared_ptr<StallAboveKnown::Reason>& cutReason,
+                                 std::ostream& detail) {
+  TrustRegionOptions options;
+  options.iterationLimit = static_cast<int>(std::clamp(limits.iterationLimit, 0.0, 1e8));
+  options.timeLimit = limits.timeLimit;
+  if (limits.printLog) {
+    detail
+        << "\n  iter  evals   sum of squares    reduction    step norm   optimality  rel. offset\n";
+    options.progress = [&detail](int iteration, int evaluations, double cost, double reduction,
+                                 double step, double optimality, double offset) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%6d %6d   %.8E   %.3E   %.3E   %.3E   %.3E\n", iteration,
+                    evaluations, 2 * cost, 2 * reduction, step, optimality, offset);
+      detail << line;
+    };
+  }
+  if (std::isfinite(known.objective)) {
+    options.cutShort = StallAboveKnown(known.objective, instance.leastSquares->offset,
+                                       static_cast<double>(instance.leastSquares->residuals),
+                                       static_cast<double>(n), cutReason);
+  }
+  return options;
+}
+
+// The trust-region method from the start; with no variable to move, the residuals there.
+TrustRegionResult minimize(InstanceResiduals& residuals, const Box& box,
+                           const TrustRegionOptions& options) {
+  if (box.x.size() > 0) return solveTrustRegion(residuals, box.x, box.lower, box.upper, options);
+  TrustRegionResult result;
+  VectorXd r(residuals.residuals());
+  result.x = box.x;
+  if (residuals.evaluate(box.x.data(), r.data())) {
+    result.residuals = r;
+    result.jacobian = MatrixXd(r.size(), 0);
+    result.stop = TrustRegionStop::Gradient;
+  } else {
+    result.stop = TrustRegionStop::StartNotEvaluable;
+  }
+  return result;
+}
+
+// Writes the levels, and marginals (the objective's gradient) on active bounds, of the
+// variables, the objective variable and its defining row; returns the objective.
+double writeSolution(ModelInstance& instance, InstanceResiduals& residuals,
+                     const TrustRegionResult& result, const std::vector<int>& active) {
+  const std::vector<int>& columns = residuals.solverColumns();
+  VectorXd g = 2 * (result.jacobian.transpose() * result.residuals);
+  for (Eigen::Index i = 0; i < result.x.size(); ++i) {
+    VarValue& v = residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
+    v.level = result.x[i];
+    v.marginal = active[static_cast<std::size_t>(i)] != 0 ? g[i] : 0;
+  }
+  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
+    VarValue& v = residuals.value(c);
+    if (static_cast<int>(c) != instance.objectiveColumn && v.lower == v.upper) v.marginal = 0;
+  }
+  const Column& zc = instance.columns[static_cast<std::size_t>(instance.objectiveColumn)];
+  VarValue& z = zc.variable->vars[static_cast<std::size_t>(zc.position)];
+  z.level = result.residuals.squaredNorm() + instance.leastSquares->offset;
+  z.marginal = 0;
+  EqValue& e =
+      instance.objectiveEquation->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
+  e.level = 0;
+  e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
+  return z.level;
+}
+
+// The statuses say what the point is: a stationary point within the bounds (by the cosine of
+// stationarity()), or not, and why the method stopped there.
+void judgePoint(SolveSummary& summary, TrustRegionStop stop, double cosine, int iterationLimit,
+                StallAboveKnown::Reason cutReason, const KnownOptimum& known) {
+  switch (stop) {
+    case TrustRegionStop::EvaluationLimit:
+      summary.solverStatus = SolverStatus::IterationInterrupt;
+      summary.modelStatus = ModelStatus::FeasibleSolution;
+      summary.message = "the iteration limit of " + std::to_string(iterationLimit) +
+                        " stopped the solve before a stationary point: raise the limit (option "
+                        "iterlim) or start closer to the solution";
+      return;
+    case TrustRegionStop::TimeLimit:
+      summary.solverStatus = SolverStatus::ResourceInterrupt;
+      summary.modelStatus = ModelStatus::FeasibleSolution;
+      summary.message =
+          "the time limit stopped the solve before a stationary point (option reslim)";
+      return;
+    default:
+      break;
+  }
+  if (cosine <= kStationaryCosine) {
+    summary.solverStatus = SolverStatus::NormalCompletion;
+    summary.modelStatus = ModelStatus::LocallyOptimal;
+    return;
+  }
+  summary.solverStatus = SolverStatus::TerminatedBySolver;
+  summary.modelStatus = ModelStatus::FeasibleSolution;
+  if (stop == TrustRegionStop::ObjectiveSettled) {
+    summary.message =
+        "the sum of squares no longer changes at the precision of the data, "
+        "but the point is not stationary (cosine " +
+        formatShort(cosine) +
+        "): the data leave some coefficients undetermined, such as two "
+        "elements that merge or one that turns into a spring or a damper";
+  } else if (stop == TrustRegionStop::CutShort) {
+    summary.message = "cut short at a point that is not stationary: " +
+                      std::string(cutReason == StallAboveKnown::Reason::Stalling
+                                      ? "it made too little progress above the objective "
+                                      : "it crawled on at the objective ") +
+                      formatShort(known.objective) + " that an earlier solve of the model reached";
+  } else {
+    summary.message =
+        "the solve stalled at a point that is not stationary (the residuals and "
+        "a column of the Jacobian have cosine " +
+        formatShort(cosine) + "): rescale the variables or start elsewhere";
+  }
+}
+
+// The fit statistics at the solution, with the variables' names and levels.
+std::shared_ptr<FitStatistics> statisticsAt(const TrustRegionResult& result,
+                                            const std::vector<int>& active,
+                                            const ModelInstance& instance,
+                                            const std::vector<int>& columns,
+                                            const SymbolTable& symbols) {
+  auto statistics =
+      std::make_shared<FitStatistics>(fitStatistics(result.jacobian, result.residuals, active));
+  for (Eigen::Index i = 0; i < result.x.size(); ++i) {
+    const Column& col =
+        instance.columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])];
+    statistics->names.push_back(instanceName(*col.variable, col.position, symbols));
+    statistics->levels.push_back(result.x[i]);
+  }
+  return statistics;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 }  // namespace
 
 SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbols,
@@ -251,155 +412,39 @@ SolveSummary solveLeastSquares(ModelInstance& instance, const SymbolTable& symbo
   summary.nonzeros = static_cast<int>(std::min<double>(
       static_cast<double>(n) * static_cast<double>(instance.leastSquares->residuals), 2e9));
 
-  VectorXd x(n), lower(n), upper(n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    const VarValue& v =
-        residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
-    x[i] = v.level;
-    lower[i] = solverBound(v.lower);
-    upper[i] = solverBound(v.upper);
-  }
-
-  TrustRegionOptions options;
-  options.iterationLimit = static_cast<int>(std::clamp(limits.iterationLimit, 0.0, 1e8));
-  options.timeLimit = limits.timeLimit;
-  if (limits.printLog) {
-    detail
-        << "\n  iter  evals   sum of squares    reduction    step norm   optimality  rel. offset\n";
-    options.progress = [&detail](int iteration, int evaluations, double cost, double reduction,
-                                 double step, double optimality, double offset) {
-      char line[160];
-      std::snprintf(line, sizeof line, "%6d %6d   %.8E   %.3E   %.3E   %.3E   %.3E\n", iteration,
-                    evaluations, 2 * cost, 2 * reduction, step, optimality, offset);
-      detail << line;
-    };
-  }
+  const Box box = startingBox(residuals);
   auto cutReason = std::make_shared<StallAboveKnown::Reason>(StallAboveKnown::Reason::None);
-  if (std::isfinite(known.objective)) {
-    options.cutShort = StallAboveKnown(known.objective, instance.leastSquares->offset,
-                                       static_cast<double>(instance.leastSquares->residuals),
-                                       static_cast<double>(n), cutReason);
-  }
-  TrustRegionResult result =
-      n > 0 ? solveTrustRegion(residuals, x, lower, upper, options) : TrustRegionResult{};
-  if (n == 0) {
-    VectorXd r(residuals.residuals());
-    result.x = x;
-    if (residuals.evaluate(x.data(), r.data())) {
-      result.residuals = r;
-      result.jacobian = MatrixXd(r.size(), 0);
-      result.stop = TrustRegionStop::Gradient;
-    } else {
-      result.stop = TrustRegionStop::StartNotEvaluable;
-    }
-  }
+  const TrustRegionOptions options = methodOptions(limits, known, instance, n, cutReason, detail);
+  TrustRegionResult result = minimize(residuals, box, options);
   summary.iterations = result.iterations;
   summary.cutShort = result.stop == TrustRegionStop::CutShort;
   summary.evaluations = result.evaluations;
   summary.ipoptStatus = trustRegionStopText(result.stop);
-
   if (result.stop == TrustRegionStop::StartNotEvaluable) {
-    summary.solverStatus = 5;  // Evaluation Interrupt
-    summary.modelStatus = 13;  // Error No Solution
+    summary.solverStatus = SolverStatus::EvaluationInterrupt;
+    summary.modelStatus = ModelStatus::ErrorNoSolution;
     summary.message =
         "the residuals cannot be evaluated at the start (a domain error or a value "
         "that is not a finite number): start the variables elsewhere";
-    summary.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary.seconds = secondsSince(started);
     return summary;
   }
 
   // Variables that converged onto a bound the gradient presses against are reported on it.
   std::vector<int> active(static_cast<std::size_t>(n), 0);
-  snapOntoBounds(residuals, result, lower, upper, kOnBound, false, active);
+  snapOntoBounds(residuals, result, box.lower, box.upper, kOnBound, false, active);
   // The method's iterates approach a bound only geometrically, so a variable on its way there
   // may stop a little short: it is put on the bound where that costs nothing.
-  snapOntoBounds(residuals, result, lower, upper, kNearBound, true, active);
-
-  // Levels, and marginals (the objective's gradient) on active bounds.
-  VectorXd g = 2 * (result.jacobian.transpose() * result.residuals);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    VarValue& v = residuals.value(static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]));
-    v.level = result.x[i];
-    v.marginal = active[static_cast<std::size_t>(i)] != 0 ? g[i] : 0;
-  }
-  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
-    VarValue& v = residuals.value(c);
-    if (static_cast<int>(c) != instance.objectiveColumn && v.lower == v.upper) v.marginal = 0;
-  }
-  const Column& zc = instance.columns[static_cast<std::size_t>(instance.objectiveColumn)];
-  VarValue& z = zc.variable->vars[static_cast<std::size_t>(zc.position)];
-  z.level = result.residuals.squaredNorm() + instance.leastSquares->offset;
-  z.marginal = 0;
-  EqValue& e =
-      instance.objectiveEquation->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
-  e.level = 0;
-  e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
-  summary.objective = z.level;
+  snapOntoBounds(residuals, result, box.lower, box.upper, kNearBound, true, active);
+  summary.objective = writeSolution(instance, residuals, result, active);
   summary.solutionReturned = true;
 
-  // The status says what the point is: a stationary point within the bounds, or not.
   summary.startObjective = 2 * result.startCost;
-  double cosine =
+  const double cosine =
       stationarity(result.jacobian, result.residuals, result.x, active, summary.startObjective);
-  switch (result.stop) {
-    case TrustRegionStop::EvaluationLimit:
-      summary.solverStatus = 2;  // Iteration Interrupt
-      summary.modelStatus = 7;   // Feasible Solution
-      summary.message = "the iteration limit of " + std::to_string(options.iterationLimit) +
-                        " stopped the solve before a stationary point: raise the limit (option "
-                        "iterlim) or start closer to the solution";
-      break;
-    case TrustRegionStop::TimeLimit:
-      summary.solverStatus = 3;  // Resource Interrupt
-      summary.modelStatus = 7;
-      summary.message =
-          "the time limit stopped the solve before a stationary point (option reslim)";
-      break;
-    default:
-      if (cosine <= kStationaryCosine) {
-        summary.solverStatus = 1;  // Normal Completion
-        summary.modelStatus = 2;   // Locally Optimal
-      } else if (result.stop == TrustRegionStop::ObjectiveSettled) {
-        summary.solverStatus = 4;  // Terminated By Solver
-        summary.modelStatus = 7;   // Feasible Solution
-        summary.message =
-            "the sum of squares no longer changes at the precision of the data, "
-            "but the point is not stationary (cosine " +
-            formatShort(cosine) +
-            "): the data leave some coefficients undetermined, such as two "
-            "elements that merge or one that turns into a spring or a damper";
-      } else if (result.stop == TrustRegionStop::CutShort) {
-        summary.solverStatus = 4;  // Terminated By Solver
-        summary.modelStatus = 7;   // Feasible Solution
-        summary.message = "cut short at a point that is not stationary: " +
-                          std::string(*cutReason == StallAboveKnown::Reason::Stalling
-                                          ? "it made too little progress above the objective "
-                                          : "it crawled on at the objective ") +
-                          formatShort(known.objective) +
-                          " that an earlier solve of the model reached";
-      } else {
-        summary.solverStatus = 4;
-        summary.modelStatus = 7;
-        summary.message =
-            "the solve stalled at a point that is not stationary (the residuals and "
-            "a column of the Jacobian have cosine " +
-            formatShort(cosine) + "): rescale the variables or start elsewhere";
-      }
-      break;
-  }
-
-  auto statistics =
-      std::make_shared<FitStatistics>(fitStatistics(result.jacobian, result.residuals, active));
-  for (Eigen::Index i = 0; i < n; ++i) {
-    const Column& col =
-        instance.columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])];
-    statistics->names.push_back(instanceName(*col.variable, col.position, symbols));
-    statistics->levels.push_back(result.x[i]);
-  }
-  summary.statistics = std::move(statistics);
-  summary.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  judgePoint(summary, result.stop, cosine, options.iterationLimit, *cutReason, known);
+  summary.statistics = statisticsAt(result, active, instance, columns, symbols);
+  summary.seconds = secondsSince(started);
   return summary;
 }
 

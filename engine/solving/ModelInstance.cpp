@@ -7,16 +7,10 @@
 
 #include "engine/evaluation/TapeBuilder.h"
 #include "engine/solving/LeastSquares.h"
+#include "engine/solving/ModelGeneration.h"
 
 namespace tarvelin::engine {
-namespace {
 
-bool isObjectiveRef(const Expr& e, const Symbol* objective) {
-  return e.kind == ExprKind::Ref && e.symbol == objective && e.attr == Attr::Value;
-}
-
-// Binds the sets of an equation's definition to the element at flat position `flat`
-// (flat < 0: unbinds them).
 void bindElement(const Stmt& def, const Symbol& equation, long flat, Env& env) {
   for (std::size_t k = def.domain.size(); k-- > 0;) {
     int& slot = env.position[static_cast<std::size_t>(def.domain[k].set->id)];
@@ -30,6 +24,8 @@ void bindElement(const Stmt& def, const Symbol& equation, long flat, Env& env) {
   }
 }
 
+namespace {
+
 void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnIndex& columnIndex) {
   const Stmt& def = *equation.definition;
   std::size_t count = equation.size();
@@ -42,7 +38,7 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     row.relation = def.relation;
     row.lower = def.relation == Relation::Le ? -kInf : 0;
     row.upper = def.relation == Relation::Ge ? kInf : 0;
-    TapeBuilder builder(env, m.columns, columnIndex, row.tape);
+    TapeBuilder builder(env, columnIndex.numbering(m.columns), row.tape);
     int lhs = builder.build(*def.lhs);
     int rhs = builder.build(*def.rhs);
     row.tape.setRoot(row.tape.binary(TapeOp::Sub, lhs, rhs));
@@ -62,130 +58,6 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     m.rows.push_back(std::move(row));
   }
   bindElement(def, equation, -1, env);
-}
-
-bool mentions(const Expr& e, const Symbol* variable) {
-  if (!e.hasVariable) return false;
-  if (e.kind == ExprKind::Ref) return e.symbol == variable && e.attr == Attr::Value;
-  for (const auto& a : e.args) {
-    if (a && mentions(*a, variable)) return true;
-  }
-  return false;
-}
-
-// The coefficient of the scalar variable z in e when e is a nonzero constant times z plus terms
-// without z; NaN when z appears otherwise (in a product with a variable, under a function).
-double linearCoefficient(const Expr& e, const Symbol* z, Env& env) {
-  constexpr double kNotLinear = std::numeric_limits<double>::quiet_NaN();
-  if (!mentions(e, z)) return 0;
-  switch (e.kind) {
-    case ExprKind::Ref:
-      return 1;
-    case ExprKind::Neg:
-      return -linearCoefficient(*e.args[0], z, env);
-    case ExprKind::Sum: {
-      double sum = 0;
-      for (std::size_t i = 0; i < e.args.size(); ++i) {
-        double c = linearCoefficient(*e.args[i], z, env);
-        sum += e.inverse[i] ? -c : c;
-      }
-      return sum;
-    }
-    case ExprKind::Product: {
-      double factor = 1;
-      double coefficient = kNotLinear;
-      for (std::size_t i = 0; i < e.args.size(); ++i) {
-        const Expr& a = *e.args[i];
-        if (mentions(a, z)) {
-          if (e.inverse[i] || !std::isnan(coefficient)) return kNotLinear;
-          coefficient = linearCoefficient(a, z, env);
-        } else if (a.hasVariable) {
-          return kNotLinear;
-        } else {
-          double v = evaluate(a, env);
-          factor = e.inverse[i] ? divide(factor, v, a.pos) : factor * v;
-        }
-      }
-      return factor * coefficient;
-    }
-    case ExprKind::Dollar:
-      return evaluate(*e.args[1], env) == 0 ? 0 : linearCoefficient(*e.args[0], z, env);
-    default:
-      return kNotLinear;
-  }
-}
-
-// A row in which z appears alone and linearly, as a nonzero constant a times z: lhs - rhs =
-// a*z + g(x), so z = -g(x)/a. This is the form model converters write ("-(f) + z =e= 0").
-bool linearObjectiveRow(ModelInstance& m, const Row& row, const Symbol* objective, Env& env,
-                        ColumnIndex& index, Tape& tape, double& coefficient) {
-  const Stmt& def = *row.equation->definition;
-  double a =
-      linearCoefficient(*def.lhs, objective, env) - linearCoefficient(*def.rhs, objective, env);
-  if (!std::isfinite(a) || a == 0) return false;
-  TapeBuilder builder(env, m.columns, index, tape);
-  builder.zeroVariable(objective);
-  int g = tape.binary(TapeOp::Sub, builder.build(*def.lhs), builder.build(*def.rhs));
-  tape.setRoot(tape.binary(TapeOp::Mul, tape.constant(-1 / a), g));
-  coefficient = a;
-  return true;
-}
-
-// "z =e= f(x)" with z nowhere else and free: minimise f itself.
-void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
-  int z = m.objectiveColumn;
-  const Symbol* objective = m.columns[static_cast<std::size_t>(z)].variable;
-  int found = -1;
-  for (std::size_t r = 0; r < m.rows.size(); ++r) {
-    for (int c : m.rows[r].tape.columns()) {
-      if (c != z) continue;
-      if (found >= 0) return;
-      found = static_cast<int>(r);
-    }
-  }
-  if (found < 0) return;
-  Row& row = m.rows[static_cast<std::size_t>(found)];
-  const Stmt& def = *row.equation->definition;
-  if (row.relation != Relation::Eq) return;
-  const Expr* other = nullptr;
-  double sign = 1;
-  if (isObjectiveRef(*def.lhs, objective)) {
-    other = def.rhs.get();
-  } else if (isObjectiveRef(*def.rhs, objective)) {
-    other = def.lhs.get();
-    sign = -1;
-  }
-  bindElement(def, *row.equation, row.position, env);
-  Tape tape;
-  if (other) {
-    TapeBuilder builder(env, m.columns, index, tape);
-    tape.setRoot(builder.build(*other));
-  } else if (!linearObjectiveRow(m, row, objective, env, index, tape, sign)) {
-    bindElement(def, *row.equation, -1, env);
-    return;
-  }
-  bindElement(def, *row.equation, -1, env);
-  for (int c : tape.columns()) {
-    if (c == z) return;
-  }
-  m.objectiveEliminated = true;
-  m.objectiveTape = std::move(tape);
-  m.objectiveEquation = row.equation;
-  m.objectiveEquationPosition = row.position;
-  m.objectiveSign = sign;
-  m.rows.erase(m.rows.begin() + found);
-  const VarValue& bounds = objective->vars[0];
-  if (bounds.lower > -kNoBound || bounds.upper < kNoBound) {
-    Row range;
-    range.equation = m.objectiveEquation;
-    range.position = m.objectiveEquationPosition;
-    range.relation = Relation::Eq;
-    range.tape = m.objectiveTape;
-    range.lower = solverBound(bounds.lower);
-    range.upper = solverBound(bounds.upper);
-    m.objectiveRangeRow = static_cast<int>(m.rows.size());
-    m.rows.push_back(std::move(range));
-  }
 }
 
 void checkAndProjectBounds(ModelInstance& m, const Stmt& solve, const Env& env) {
@@ -208,12 +80,6 @@ void checkAndProjectBounds(ModelInstance& m, const Stmt& solve, const Env& env) 
       ++m.projectedLevels;
     }
   }
-}
-
-std::string shortNumber(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.4G", value);
-  return buffer;
 }
 
 bool refersTo(const Expr& e, const Symbol* symbol) {
@@ -317,55 +183,6 @@ std::string instanceName(const Symbol& symbol, int position, const SymbolTable& 
   if (!symbol.indexed()) return symbol.name;
   return symbol.name + "('" +
          elementLabels(symbol, static_cast<std::size_t>(position), symbols.labels(), "','") + "')";
-}
-
-namespace {
-
-// The columns that appear in a constraint holding at the solution: an equality, or an
-// inequality at one of its limits. The row defining the objective is no constraint here.
-std::vector<char> heldByActiveRows(const ModelInstance& instance) {
-  std::vector<double> x(instance.columns.size());
-  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
-    const Column& col = instance.columns[c];
-    x[c] = col.variable->vars[static_cast<std::size_t>(col.position)].level;
-  }
-  std::vector<char> held(instance.columns.size(), 0);
-  for (const Row& row : instance.rows) {
-    const std::vector<int>& columns = row.tape.columns();
-    if (std::find(columns.begin(), columns.end(), instance.objectiveColumn) != columns.end()) {
-      continue;
-    }
-    double value = 0;
-    if (!row.tape.evaluate(x.data(), value)) continue;
-    auto near = [&](double bound) {
-      return std::isfinite(bound) &&
-             std::fabs(value - bound) <= 1e-6 * std::max(1.0, std::fabs(bound));
-    };
-    if (row.relation != Relation::Eq && !near(row.lower) && !near(row.upper)) continue;
-    for (int c : columns) held[static_cast<std::size_t>(c)] = 1;
-  }
-  return held;
-}
-
-}  // namespace
-
-std::string ranOff(const ModelInstance& instance, const SymbolTable& symbols,
-                   const std::vector<double>& starts) {
-  std::vector<char> held;
-  for (std::size_t c = 0; c < instance.columns.size(); ++c) {
-    if (static_cast<int>(c) == instance.objectiveColumn) continue;
-    const Column& col = instance.columns[c];
-    const VarValue& v = col.variable->vars[static_cast<std::size_t>(col.position)];
-    double limit = kRunOffFactor * std::max(1.0, std::fabs(starts[c]));
-    if (std::fabs(v.level) <= limit || v.level == v.lower || v.level == v.upper) continue;
-    // A large level that a constraint holds (an amount of money a balance fixes) is no run-off.
-    if (held.empty()) held = heldByActiveRows(instance);
-    if (!held[c]) {
-      return instanceName(*col.variable, col.position, symbols) + " ran off to " +
-             shortNumber(v.level) + " from its start " + shortNumber(starts[c]);
-    }
-  }
-  return "";
 }
 
 ModelInstance generateModel(const Stmt& solve, Env& env, bool tryLeastSquares) {

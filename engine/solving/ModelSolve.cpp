@@ -29,15 +29,14 @@ std::vector<double> levels(const std::vector<VarValue>& values) {
 // and a solve that stalled where a variable ran off stalled because there is none to find.
 void checkRunOff(SolveSummary& summary, const ModelInstance& m, const SymbolTable& symbols,
                  const std::vector<double>& starts) {
-  const bool stalled = summary.modelStatus == 7 && summary.solverStatus == 4 && !summary.cutShort;
-  if (!summary.solutionReturned ||
-      (summary.modelStatus != 1 && summary.modelStatus != 2 && !stalled)) {
-    return;
-  }
+  const bool stalled = summary.modelStatus == ModelStatus::FeasibleSolution &&
+                       summary.solverStatus == SolverStatus::TerminatedBySolver &&
+                       !summary.cutShort;
+  if (!summary.solutionReturned || (!isOptimum(summary.modelStatus) && !stalled)) return;
   std::string runOff = ranOff(m, symbols, starts);
   if (runOff.empty()) return;
-  summary.solverStatus = 4;  // Terminated By Solver
-  summary.modelStatus = 7;   // Feasible Solution
+  summary.solverStatus = SolverStatus::TerminatedBySolver;
+  summary.modelStatus = ModelStatus::FeasibleSolution;
   summary.message = "the solve diverged: " + runOff +
                     "; the objective levels off there without a minimum. Bound that variable "
                     "or start it closer to the solution";
@@ -61,12 +60,14 @@ bool linearTape(const Tape& tape) {
 // A linear program's local optimum is its optimum: declared lp or rmip and linear throughout,
 // a solve that ends Locally Optimal ends Optimal, as an LP solver says.
 void markLinearOptimum(SolveSummary& summary, const ModelInstance& m, const Stmt& solve) {
-  if (summary.modelStatus != 2 || (solve.modelType != "lp" && solve.modelType != "rmip")) return;
+  if (summary.modelStatus != ModelStatus::LocallyOptimal ||
+      (solve.modelType != "lp" && solve.modelType != "rmip"))
+    return;
   if (m.objectiveEliminated && !linearTape(m.objectiveTape)) return;
   for (const Row& row : m.rows) {
     if (!linearTape(row.tape)) return;
   }
-  summary.modelStatus = 1;
+  summary.modelStatus = ModelStatus::Optimal;
 }
 
 }  // namespace

@@ -268,21 +268,11 @@ double rowViolation(const Row& row, double g) {
   return std::max({0.0, row.lower - g, g - row.upper});
 }
 
-}  // namespace
-
-SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
-                            std::ostream& detail) {
-  auto start = std::chrono::steady_clock::now();
-  SolveSummary summary;
-  summary.projectedLevels = instance.projectedLevels;
-  summary.objectiveEliminated = instance.objectiveEliminated;
-  Ipopt::SmartPtr<InstanceNlp> nlp = new InstanceNlp(instance);
-  summary.rows = static_cast<int>(instance.rows.size());
-  summary.columns = nlp->solverColumnCount();
-  summary.nonzeros = nlp->jacobianNonzeros();
-
+// Ipopt with the engine's options: exact Hessians, bounds as written, the limits; nothing on
+// the console, its iteration table and summary into `detail` when the limits ask for its log.
+Ipopt::SmartPtr<Ipopt::IpoptApplication> configuredIpopt(const SolverLimits& limits,
+                                                         std::ostream& detail) {
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = IpoptApplicationFactory();
-  // Nothing on the console; the iteration table and summary go to the detail stream.
   app->Options()->SetIntegerValue("print_level", 0);
   if (limits.printLog) {
     auto* journal = new Ipopt::StreamJournal("detail", Ipopt::J_ITERSUMMARY);
@@ -297,68 +287,93 @@ SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
   app->Options()->SetIntegerValue("max_iter",
                                   static_cast<int>(std::min(limits.iterationLimit, 2e9)));
   app->Options()->SetNumericValue("max_cpu_time", std::max(limits.timeLimit, 1e-3));
+  return app;
+}
+
+// Whether Ipopt's final point satisfies every row.
+bool feasibleAtEnd(const InstanceNlp& nlp, const ModelInstance& instance, int columns) {
+  if (!nlp.finalized() || nlp.x().size() != static_cast<std::size_t>(columns)) return false;
+  for (std::size_t r = 0; r < instance.rows.size(); ++r) {
+    if (rowViolation(instance.rows[r], nlp.rowValues()[r]) > 1e-6) return false;
+  }
+  return true;
+}
+
+// Writes levels and marginals in the language's sense back to the symbols; returns the
+// objective. The marginal is the objective's rate of change, so a minimisation gives zL - zU
+// and the row marginal -lambda.
+double writeSolution(ModelInstance& instance, InstanceNlp& nlp) {
+  double sense = instance.maximize ? -1 : 1;
+  // An interior point method stops a hair inside an active bound; report the bound itself.
+  std::vector<double> x = nlp.x();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const VarValue& v = nlp.bounds(static_cast<int>(i));
+    auto near = [&](double bound) {
+      return std::fabs(bound) < kNoBound &&
+             std::fabs(x[i] - bound) <= 1e-9 * (1 + std::fabs(bound));
+    };
+    if (near(v.lower)) x[i] = v.lower;
+    if (near(v.upper)) x[i] = v.upper;
+  }
+  std::vector<double> full = nlp.columnsAt(x);
+  for (std::size_t c = 0, i = 0; c < instance.columns.size(); ++c) {
+    const Column& col = instance.columns[c];
+    VarValue& v = col.variable->vars[static_cast<std::size_t>(col.position)];
+    if (instance.objectiveEliminated && static_cast<int>(c) == instance.objectiveColumn) continue;
+    v.level = x[i];
+    // Only an active bound has a marginal; inside its bounds the interior point method leaves
+    // a tiny multiplier of the order of its barrier parameter.
+    bool active = x[i] == v.lower || x[i] == v.upper;
+    v.marginal = active ? sense * (nlp.lowerMultipliers()[i] - nlp.upperMultipliers()[i]) : 0;
+    ++i;
+  }
+  for (std::size_t r = 0; r < instance.rows.size(); ++r) {
+    const Row& row = instance.rows[r];
+    EqValue& e = row.equation->eqs[static_cast<std::size_t>(row.position)];
+    e.level = nlp.rowValues()[r];
+    e.marginal = -sense * nlp.rowMultipliers()[r];
+  }
+  const Column& zc = instance.columns[static_cast<std::size_t>(instance.objectiveColumn)];
+  VarValue& z = zc.variable->vars[static_cast<std::size_t>(zc.position)];
+  if (instance.objectiveEliminated) {
+    double f = 0;
+    if (instance.objectiveTape.evaluate(full.data(), f)) z.level = f;
+    z.marginal = 0;
+    EqValue& e = instance.objectiveEquation
+                     ->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
+    e.level = 0;
+    e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
+  }
+  return z.level;
+}
+
+}  // namespace
+
+SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
+                            std::ostream& detail) {
+  auto start = std::chrono::steady_clock::now();
+  SolveSummary summary;
+  summary.projectedLevels = instance.projectedLevels;
+  summary.objectiveEliminated = instance.objectiveEliminated;
+  Ipopt::SmartPtr<InstanceNlp> nlp = new InstanceNlp(instance);
+  summary.rows = static_cast<int>(instance.rows.size());
+  summary.columns = nlp->solverColumnCount();
+  summary.nonzeros = nlp->jacobianNonzeros();
+
+  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = configuredIpopt(limits, detail);
   Ipopt::ApplicationReturnStatus status = app->Initialize();
   if (status == Ipopt::Solve_Succeeded)
     status = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(nlp));
   summary.ipoptStatus = ipoptStatusName(status);
   if (Ipopt::IsValid(app->Statistics())) summary.iterations = app->Statistics()->IterationCount();
 
-  bool feasible = false;
-  if (nlp->finalized() && nlp->x().size() == static_cast<std::size_t>(summary.columns)) {
-    feasible = true;
-    for (std::size_t r = 0; r < instance.rows.size(); ++r) {
-      if (rowViolation(instance.rows[r], nlp->rowValues()[r]) > 1e-6) feasible = false;
-    }
-  }
-  mapIpoptStatus(status, feasible, summary.solverStatus, summary.modelStatus);
-  summary.solutionReturned = nlp->finalized() && summary.modelStatus != 13;
-
-  if (summary.solutionReturned) {
-    // Levels and marginals in the language's sense: the marginal is the objective's rate of
-    // change, so a minimisation gives zL - zU and the row marginal -lambda.
-    double sense = instance.maximize ? -1 : 1;
-    // An interior point method stops a hair inside an active bound; report the bound itself.
-    std::vector<double> x = nlp->x();
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const VarValue& v = nlp->bounds(static_cast<int>(i));
-      auto near = [&](double bound) {
-        return std::fabs(bound) < kNoBound &&
-               std::fabs(x[i] - bound) <= 1e-9 * (1 + std::fabs(bound));
-      };
-      if (near(v.lower)) x[i] = v.lower;
-      if (near(v.upper)) x[i] = v.upper;
-    }
-    std::vector<double> full = nlp->columnsAt(x);
-    for (std::size_t c = 0, i = 0; c < instance.columns.size(); ++c) {
-      const Column& col = instance.columns[c];
-      VarValue& v = col.variable->vars[static_cast<std::size_t>(col.position)];
-      if (instance.objectiveEliminated && static_cast<int>(c) == instance.objectiveColumn) continue;
-      v.level = x[i];
-      // Only an active bound has a marginal; inside its bounds the interior point method leaves
-      // a tiny multiplier of the order of its barrier parameter.
-      bool active = x[i] == v.lower || x[i] == v.upper;
-      v.marginal = active ? sense * (nlp->lowerMultipliers()[i] - nlp->upperMultipliers()[i]) : 0;
-      ++i;
-    }
-    for (std::size_t r = 0; r < instance.rows.size(); ++r) {
-      const Row& row = instance.rows[r];
-      EqValue& e = row.equation->eqs[static_cast<std::size_t>(row.position)];
-      e.level = nlp->rowValues()[r];
-      e.marginal = -sense * nlp->rowMultipliers()[r];
-    }
-    const Column& zc = instance.columns[static_cast<std::size_t>(instance.objectiveColumn)];
-    VarValue& z = zc.variable->vars[static_cast<std::size_t>(zc.position)];
-    if (instance.objectiveEliminated) {
-      double f = 0;
-      if (instance.objectiveTape.evaluate(full.data(), f)) z.level = f;
-      z.marginal = 0;
-      EqValue& e = instance.objectiveEquation
-                       ->eqs[static_cast<std::size_t>(instance.objectiveEquationPosition)];
-      e.level = 0;
-      e.marginal = 1 / instance.objectiveSign;  // z = f: the row's multiplier is 1/a
-    }
-    summary.objective = z.level;
-  }
+  const SolveStatuses statuses =
+      mapIpoptStatus(status, feasibleAtEnd(*nlp, instance, summary.columns));
+  summary.solverStatus = statuses.solver;
+  summary.modelStatus = statuses.model;
+  summary.solutionReturned =
+      nlp->finalized() && summary.modelStatus != ModelStatus::ErrorNoSolution;
+  if (summary.solutionReturned) summary.objective = writeSolution(instance, *nlp);
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return summary;
 }

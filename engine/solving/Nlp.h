@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "engine/solving/ModelInstance.h"
+#include "engine/solving/SolveStatus.h"
 #include "engine/solving/SolveSummary.h"
 
 namespace tarvelin::engine {
@@ -18,8 +19,8 @@ struct SolverLimits {
 SolveSummary solveWithIpopt(ModelInstance& instance, const SolverLimits& limits,
                             std::ostream& detail);
 
-// Maps Ipopt's return status (the ApplicationReturnStatus value) to solver and model status.
-void mapIpoptStatus(int ipoptStatus, bool feasible, int& solverStatus, int& modelStatus);
+// Ipopt's return status (the ApplicationReturnStatus value) as solver and model status.
+SolveStatuses mapIpoptStatus(int ipoptStatus, bool feasible);
 
 // Ipopt's name for its return status ("Solve_Succeeded").
 const char* ipoptStatusName(int ipoptStatus);

@@ -1,67 +1,48 @@
-// Solver and model status: Ipopt's outcome in the modelling language's numbering and words.
+// Solver and model statuses: their numbers and words in one table, and Ipopt's outcome in them.
+#include "engine/solving/SolveStatus.h"
+
 #include <IpReturnCodes.hpp>
 
+#include <iterator>
+#include <ostream>
+
 #include "engine/solving/Nlp.h"
-#include "engine/solving/SolveSummary.h"
 
 namespace tarvelin::engine {
 
-void mapIpoptStatus(int ipoptStatus, bool feasible, int& solverStatus, int& modelStatus) {
-  int partial = feasible ? 7 : 6;  // Feasible Solution / Intermediate Infeasible
+SolveStatuses mapIpoptStatus(int ipoptStatus, bool feasible) {
+  const ModelStatus partial =
+      feasible ? ModelStatus::FeasibleSolution : ModelStatus::IntermediateInfeasible;
   switch (static_cast<Ipopt::ApplicationReturnStatus>(ipoptStatus)) {
     case Ipopt::Solve_Succeeded:
-      solverStatus = 1;
-      modelStatus = 2;
-      return;
+      return {SolverStatus::NormalCompletion, ModelStatus::LocallyOptimal};
     case Ipopt::Solved_To_Acceptable_Level:
     case Ipopt::Feasible_Point_Found:
-      solverStatus = 1;
-      modelStatus = 7;
-      return;
+      return {SolverStatus::NormalCompletion, ModelStatus::FeasibleSolution};
     case Ipopt::Infeasible_Problem_Detected:
-      solverStatus = 1;
-      modelStatus = 5;
-      return;
+      return {SolverStatus::NormalCompletion, ModelStatus::LocallyInfeasible};
     case Ipopt::Diverging_Iterates:
-      solverStatus = 4;
-      modelStatus = 3;
-      return;
+      return {SolverStatus::TerminatedBySolver, ModelStatus::Unbounded};
     case Ipopt::Maximum_Iterations_Exceeded:
-      solverStatus = 2;
-      modelStatus = partial;
-      return;
+      return {SolverStatus::IterationInterrupt, partial};
     case Ipopt::Maximum_CpuTime_Exceeded:
-      solverStatus = 3;
-      modelStatus = partial;
-      return;
+      return {SolverStatus::ResourceInterrupt, partial};
     case Ipopt::User_Requested_Stop:
-      solverStatus = 8;
-      modelStatus = partial;
-      return;
+      return {SolverStatus::UserInterrupt, partial};
     case Ipopt::Search_Direction_Becomes_Too_Small:
     case Ipopt::Restoration_Failed:
     case Ipopt::Error_In_Step_Computation:
-      solverStatus = 4;
-      modelStatus = partial;
-      return;
+      return {SolverStatus::TerminatedBySolver, partial};
     case Ipopt::Invalid_Number_Detected:
-      solverStatus = 5;
-      modelStatus = 13;
-      return;
+      return {SolverStatus::EvaluationInterrupt, ModelStatus::ErrorNoSolution};
     case Ipopt::Not_Enough_Degrees_Of_Freedom:
     case Ipopt::Invalid_Problem_Definition:
     case Ipopt::Invalid_Option:
-      solverStatus = 9;
-      modelStatus = 13;
-      return;
+      return {SolverStatus::SetupFailure, ModelStatus::ErrorNoSolution};
     case Ipopt::Insufficient_Memory:
-      solverStatus = 10;
-      modelStatus = 13;
-      return;
+      return {SolverStatus::SolverFailure, ModelStatus::ErrorNoSolution};
     default:
-      solverStatus = 11;
-      modelStatus = 13;
-      return;
+      return {SolverStatus::InternalSolverError, ModelStatus::ErrorNoSolution};
   }
 }
 
@@ -109,46 +90,97 @@ const char* ipoptStatusName(int ipoptStatus) {
   return "unknown";
 }
 
-const char* solverStatusText(int status) {
-  static const char* texts[] = {"",
-                                "Normal Completion",
-                                "Iteration Interrupt",
-                                "Resource Interrupt",
-                                "Terminated By Solver",
-                                "Evaluation Interrupt",
-                                "Capability Problems",
-                                "Licensing Problems",
-                                "User Interrupt",
-                                "Error Setup Failure",
-                                "Error Solver Failure",
-                                "Error Internal Solver Error",
-                                "Solve Processing Skipped",
-                                "Error System Failure"};
-  return status >= 1 && status <= 13 ? texts[status] : "Unknown";
+namespace {
+
+template <typename Status>
+struct StatusRow {
+  Status status;
+  int number;
+  const char* text;
+};
+
+constexpr StatusRow<SolverStatus> kSolverStatuses[] = {
+    {SolverStatus::NormalCompletion, 1, "Normal Completion"},
+    {SolverStatus::IterationInterrupt, 2, "Iteration Interrupt"},
+    {SolverStatus::ResourceInterrupt, 3, "Resource Interrupt"},
+    {SolverStatus::TerminatedBySolver, 4, "Terminated By Solver"},
+    {SolverStatus::EvaluationInterrupt, 5, "Evaluation Interrupt"},
+    {SolverStatus::CapabilityProblems, 6, "Capability Problems"},
+    {SolverStatus::LicensingProblems, 7, "Licensing Problems"},
+    {SolverStatus::UserInterrupt, 8, "User Interrupt"},
+    {SolverStatus::SetupFailure, 9, "Error Setup Failure"},
+    {SolverStatus::SolverFailure, 10, "Error Solver Failure"},
+    {SolverStatus::InternalSolverError, 11, "Error Internal Solver Error"},
+    {SolverStatus::ProcessingSkipped, 12, "Solve Processing Skipped"},
+    {SolverStatus::SystemFailure, 13, "Error System Failure"},
+};
+
+constexpr StatusRow<ModelStatus> kModelStatuses[] = {
+    {ModelStatus::Optimal, 1, "Optimal"},
+    {ModelStatus::LocallyOptimal, 2, "Locally Optimal"},
+    {ModelStatus::Unbounded, 3, "Unbounded"},
+    {ModelStatus::Infeasible, 4, "Infeasible"},
+    {ModelStatus::LocallyInfeasible, 5, "Locally Infeasible"},
+    {ModelStatus::IntermediateInfeasible, 6, "Intermediate Infeasible"},
+    {ModelStatus::FeasibleSolution, 7, "Feasible Solution"},
+    {ModelStatus::IntegerSolution, 8, "Integer Solution"},
+    {ModelStatus::IntermediateNonInteger, 9, "Intermediate Non-Integer"},
+    {ModelStatus::IntegerInfeasible, 10, "Integer Infeasible"},
+    {ModelStatus::LicensingProblem, 11, "Licensing Problem"},
+    {ModelStatus::ErrorUnknown, 12, "Error Unknown"},
+    {ModelStatus::ErrorNoSolution, 13, "Error No Solution"},
+    {ModelStatus::NoSolutionReturned, 14, "No Solution Returned"},
+    {ModelStatus::SolvedUnique, 15, "Solved Unique"},
+    {ModelStatus::Solved, 16, "Solved"},
+    {ModelStatus::SolvedSingular, 17, "Solved Singular"},
+    {ModelStatus::UnboundedNoSolution, 18, "Unbounded - No Solution"},
+    {ModelStatus::InfeasibleNoSolution, 19, "Infeasible - No Solution"},
+};
+
+// A status is its row's index: every enumerator has its row, in order.
+template <typename Status, std::size_t N>
+constexpr bool rowsInOrder(const StatusRow<Status> (&rows)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<std::size_t>(rows[i].status) != i) return false;
+  }
+  return true;
+}
+static_assert(rowsInOrder(kSolverStatuses) &&
+              std::size(kSolverStatuses) ==
+                  static_cast<std::size_t>(SolverStatus::SystemFailure) + 1);
+static_assert(rowsInOrder(kModelStatuses) &&
+              std::size(kModelStatuses) ==
+                  static_cast<std::size_t>(ModelStatus::InfeasibleNoSolution) + 1);
+
+template <typename Status, std::size_t N>
+const StatusRow<Status>& row(const StatusRow<Status> (&rows)[N], Status status) {
+  return rows[static_cast<std::size_t>(status)];
 }
 
-const char* modelStatusText(int status) {
-  static const char* texts[] = {"",
-                                "Optimal",
-                                "Locally Optimal",
-                                "Unbounded",
-                                "Infeasible",
-                                "Locally Infeasible",
-                                "Intermediate Infeasible",
-                                "Feasible Solution",
-                                "Integer Solution",
-                                "Intermediate Non-Integer",
-                                "Integer Infeasible",
-                                "Licensing Problem",
-                                "Error Unknown",
-                                "Error No Solution",
-                                "No Solution Returned",
-                                "Solved Unique",
-                                "Solved",
-                                "Solved Singular",
-                                "Unbounded - No Solution",
-                                "Infeasible - No Solution"};
-  return status >= 1 && status <= 19 ? texts[status] : "Unknown";
+}  // namespace
+
+int number(SolverStatus status) {
+  return row(kSolverStatuses, status).number;
+}
+
+int number(ModelStatus status) {
+  return row(kModelStatuses, status).number;
+}
+
+const char* text(SolverStatus status) {
+  return row(kSolverStatuses, status).text;
+}
+
+const char* text(ModelStatus status) {
+  return row(kModelStatuses, status).text;
+}
+
+std::ostream& operator<<(std::ostream& out, SolverStatus status) {
+  return out << number(status) << " " << text(status);
+}
+
+std::ostream& operator<<(std::ostream& out, ModelStatus status) {
+  return out << number(status) << " " << text(status);
 }
 
 }  // namespace tarvelin::engine

@@ -1,10 +1,11 @@
 #pragma once
-// The outcome of one solve as a value: statuses in the modelling language's numbering and words,
-// the objective, the work done, and what the solver itself reported.
+// The outcome of one solve as a value: its statuses, the objective, the work done, and what the
+// solver itself reported.
 #include <memory>
 #include <string>
 
 #include "engine/solving/FitStatistics.h"
+#include "engine/solving/SolveStatus.h"
 
 namespace tarvelin::engine {
 
@@ -14,8 +15,8 @@ struct SolveSummary {
   bool maximize = false;
   std::string requestedSolver;  // as the nlp option named it, upper case
   int line = 0;                 // of the solve statement
-  int solverStatus = 13;
-  int modelStatus = 13;
+  SolverStatus solverStatus = SolverStatus::SystemFailure;
+  ModelStatus modelStatus = ModelStatus::ErrorNoSolution;
   std::string ipoptStatus;  // the solver's own return status (Ipopt's, or the method's stop)
   double objective = 0;
   int iterations = 0;
@@ -36,8 +37,5 @@ struct SolveSummary {
   double startObjective = 0;  // least-squares method: the sum of squares at the start
   std::shared_ptr<const FitStatistics> statistics;  // least-squares method, with a solution
 };
-
-const char* solverStatusText(int status);
-const char* modelStatusText(int status);
 
 }  // namespace tarvelin::engine

@@ -39,7 +39,7 @@ TEST_P(CorpusTest, RunsToTheKnownOptimumOrIsRefused) {
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error << "\n" << log.str();
   ASSERT_FALSE(result.solves.empty());
   const SolveSummary& last = result.solves.back();
-  EXPECT_TRUE(last.modelStatus == 1 || last.modelStatus == 2) << last.modelStatus;
+  EXPECT_TRUE(isOptimum(last.modelStatus)) << last.modelStatus;
   EXPECT_NEAR(last.objective, c.optimum, 1e-3 * std::max(1.0, std::fabs(c.optimum)));
 }
 

@@ -2,6 +2,7 @@
 // their lines and values, and aborts that name the loop elements.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "tests/engine/EngineTestSupport.h"
@@ -191,7 +192,7 @@ TEST(Solve, EvaluationErrorsAtTrialPointsShortenTheStep) {
       "Variables x, z;\nx.l = 10;\nEquation e;\ne.. z =e= x - log(x);\nModel m / all /;\n"
       "solve m using nlp minimizing z;\nFile r / 'r.txt' /;\nr.nd = 8;\nput r x.l:0 /;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
-  EXPECT_EQ(result.solves[0].modelStatus, 2);
+  EXPECT_EQ(result.solves[0].modelStatus, ModelStatus::LocallyOptimal);
   EXPECT_EQ(putText(result, "r.txt"), "1.00000000\n");
 }
 
@@ -227,10 +228,9 @@ TEST(Solve, SolverChoiceIsSaidPlainly) {
 struct StatusCase {
   const char* name;
   const char* source;
-  int solverStatus;
-  const char* solverWords;
-  int modelStatus;
-  const char* modelWords;
+  SolverStatus solverStatus;
+  ModelStatus modelStatus;
+  const char* listed;  // the two status lines of the listing
 };
 
 class SolveStatusTest : public testing::TestWithParam<StatusCase> {};
@@ -243,13 +243,7 @@ TEST_P(SolveStatusTest, ReportsTheOutcome) {
   ASSERT_EQ(result.solves.size(), 1u);
   EXPECT_EQ(result.solves[0].solverStatus, c.solverStatus);
   EXPECT_EQ(result.solves[0].modelStatus, c.modelStatus);
-  EXPECT_NE(result.listing.find(std::string("**** SOLVER STATUS     ") +
-                                std::to_string(c.solverStatus) + " " + c.solverWords + "\n"),
-            std::string::npos)
-      << result.listing;
-  EXPECT_NE(result.listing.find(std::string("**** MODEL STATUS      ") +
-                                std::to_string(c.modelStatus) + " " + c.modelWords + "\n"),
-            std::string::npos);
+  EXPECT_NE(result.listing.find(c.listed), std::string::npos) << result.listing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,13 +252,37 @@ INSTANTIATE_TEST_SUITE_P(
                                "Variables x, y, z;\nx.l = -1.2; y.l = 1;\nEquation e;\n"
                                "e.. z =e= sqr(1 - x) + 100*sqr(y - sqr(x));\nModel m / all /;\n"
                                "option iterlim = 2;\nsolve m using nlp minimizing z;\n",
-                               2, "Iteration Interrupt", 7, "Feasible Solution"},
+                               SolverStatus::IterationInterrupt, ModelStatus::FeasibleSolution,
+                               "**** SOLVER STATUS     2 Iteration Interrupt\n"
+                               "**** MODEL STATUS      7 Feasible Solution\n"},
                     StatusCase{
                         "Infeasible",
                         "Variables x, z;\nx.l = 1;\nEquations e, obj;\ne.. sqr(x) =e= -1;\n"
                         "obj.. z =e= x;\nModel m / all /;\nsolve m using nlp minimizing z;\n",
-                        1, "Normal Completion", 5, "Locally Infeasible"}),
+                        SolverStatus::NormalCompletion, ModelStatus::LocallyInfeasible,
+                        "**** SOLVER STATUS     1 Normal Completion\n"
+                        "**** MODEL STATUS      5 Locally Infeasible\n"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+// The language's %modelStat.x% constants and the statuses a solve reports are one numbering:
+// each model status's words, run together, name its constant.
+TEST(SolveStatusNumbers, ConstantsNumberTheModelStatusesAsTheListingDoes) {
+  std::string source = "File r / 'r.txt' /;\n";
+  std::string expected;
+  for (int k = 0; k <= static_cast<int>(ModelStatus::InfeasibleNoSolution); ++k) {
+    const auto status = static_cast<ModelStatus>(k);
+    std::string name;
+    for (const char* c = text(status); *c; ++c) {
+      const auto letter = static_cast<unsigned char>(*c);
+      if (std::isalnum(letter)) name += static_cast<char>(std::tolower(letter));
+    }
+    source += "put r %modelStat." + name + "%:0:0 /;\n";
+    expected += std::to_string(number(status)) + "\n";
+  }
+  EngineResult result = runText(source);
+  ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+  EXPECT_EQ(putText(result, "r.txt"), expected);
+}
 
 struct ErrorCase {
   const char* name;

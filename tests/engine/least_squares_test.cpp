@@ -287,9 +287,10 @@ TEST(HonestStatus, IpoptRunningOffIsNotReportedOptimal) {
   std::vector<double> v = numbers(putText(result, "r.txt"));
   ASSERT_EQ(v.size(), 6u);
   if (std::fabs(v[4] - kNist[1].rss) <= 1e-6 * kNist[1].rss) {
-    EXPECT_EQ(s.modelStatus, 2) << "it found the certified optimum after all";
+    EXPECT_EQ(s.modelStatus, ModelStatus::LocallyOptimal)
+        << "it found the certified optimum after all";
   } else {
-    EXPECT_NE(s.modelStatus, 2) << result.listing;
+    EXPECT_NE(s.modelStatus, ModelStatus::LocallyOptimal) << result.listing;
     EXPECT_NE(s.message.find("diverged"), std::string::npos) << s.message;
     EXPECT_NE(result.listing.find("**** the solve diverged"), std::string::npos);
   }
@@ -305,7 +306,7 @@ TEST(HonestStatus, LargeLevelsThatAConstraintHoldsAreNoRunOff) {
       "cost.. z =e= sum(k, r(k) * b(k));\nModel m / all /;\nsolve m using lp minimizing z;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
   const SolveSummary& s = result.solves[0];
-  EXPECT_EQ(s.modelStatus, 1) << s.message;  // Optimal: a linear program
+  EXPECT_EQ(s.modelStatus, ModelStatus::Optimal) << s.message;  // a linear program
   EXPECT_NEAR(s.objective, 0.05 * 3e6 + 0.06 * 1.5e6, 1e-3);
 }
 
@@ -317,7 +318,7 @@ TEST(HonestStatus, ResidualThatOnlyVanishesAtInfinityIsNoOptimum) {
       "Model m / all /;\nsolve m using nlp minimizing z;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
   const SolveSummary& s = result.solves[0];
-  EXPECT_NE(s.modelStatus, 2) << result.listing;
+  EXPECT_NE(s.modelStatus, ModelStatus::LocallyOptimal) << result.listing;
   EXPECT_FALSE(s.message.empty());
 }
 
@@ -325,8 +326,8 @@ TEST(HonestStatus, IterationLimitSaysSo) {
   EngineResult limited =
       runText("option iterlim = 2;\n" + nistModel(kNist[2], kNist[2].start1, false));
   ASSERT_EQ(limited.exitCode, kExitNormal) << limited.error;
-  EXPECT_EQ(limited.solves[0].solverStatus, 2);
-  EXPECT_EQ(limited.solves[0].modelStatus, 7);
+  EXPECT_EQ(limited.solves[0].solverStatus, SolverStatus::IterationInterrupt);
+  EXPECT_EQ(limited.solves[0].modelStatus, ModelStatus::FeasibleSolution);
   EXPECT_NE(limited.solves[0].message.find("iteration limit"), std::string::npos);
   EXPECT_LE(limited.solves[0].iterations, 2);
 }
@@ -337,7 +338,7 @@ TEST(HonestStatus, StartThatCannotBeEvaluatedStopsWithNoSolution) {
       "Model m / all /;\nsolve m using nlp minimizing z;\n");
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
   const SolveSummary& s = result.solves[0];
-  EXPECT_EQ(s.modelStatus, 13) << result.listing;
+  EXPECT_EQ(s.modelStatus, ModelStatus::ErrorNoSolution) << result.listing;
   EXPECT_NE(s.message.find("cannot be evaluated at the start"), std::string::npos);
 }
 

@@ -89,12 +89,12 @@ TEST(ModelForms, LinearProgramsEndOptimal) {
   struct StatusCase {
     const char* type;
     const char* objective;
-    int status;
+    ModelStatus status;
   };
-  const StatusCase cases[] = {{"lp", "3*x + 2*y", 1},
-                              {"rmip", "3*x + 2*y", 1},
-                              {"nlp", "3*x + 2*y", 2},
-                              {"lp", "3*x + 2*y - sqr(x - 2)", 2}};
+  const StatusCase cases[] = {{"lp", "3*x + 2*y", ModelStatus::Optimal},
+                              {"rmip", "3*x + 2*y", ModelStatus::Optimal},
+                              {"nlp", "3*x + 2*y", ModelStatus::LocallyOptimal},
+                              {"lp", "3*x + 2*y - sqr(x - 2)", ModelStatus::LocallyOptimal}};
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + ": " + c.objective);
     EngineResult result = runText(std::string("Positive Variables x, y;\nVariable z;\n") +

@@ -7,6 +7,7 @@
 
 #include "engine/evaluation/SetProgram.h"
 #include "engine/frontend/Program.h"
+#include "engine/solving/ModelInstance.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
@@ -69,7 +70,7 @@ TEST_P(SetProgramTest, ValuesMatchTheInterpreterAndJacobianMatchesFiniteDifferen
   for (std::size_t k = 0; k < points.size; ++k) points.positions.push_back(static_cast<int>(k));
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, columns, index);
+  SetCompiler compiler(env, points, index.numbering(columns));
   compiler.addRoot(body);
   SetProgram set = compiler.finish();
   points.unbind(env);
@@ -141,7 +142,7 @@ TEST(SetProgramDomain, AnyPointOutsideTheDomainFailsTheSweep) {
   points.positions = {0, 1, 2, 3};
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, columns, index);
+  SetCompiler compiler(env, points, index.numbering(columns));
   compiler.addRoot(*program->symbols.find("e")->definition->rhs);
   SetProgram set = compiler.finish();
   double inside = 4.0, partly = 3.0;  // p(4) = 3.5 > 3
@@ -165,7 +166,7 @@ TEST(SetProgramDomain, ConditionVaryingByPointIsRefused) {
   points.positions = {0, 1, 2, 3};
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, columns, index);
+  SetCompiler compiler(env, points, index.numbering(columns));
   EXPECT_THROW(compiler.addRoot(*program->symbols.find("e")->definition->rhs),
                NotUniformOverPoints);
 }
