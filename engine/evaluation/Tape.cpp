@@ -1,7 +1,5 @@
 #include "engine/evaluation/Tape.h"
 
-#include "engine/evaluation/TapeOps.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,10 +22,6 @@ std::size_t hashOf(const TapeNode& n) {
 
 bool sameNode(const TapeNode& x, const TapeNode& y) {
   return x.op == y.op && x.a == y.a && x.b == y.b && bitsOf(x.c) == bitsOf(y.c);
-}
-
-bool isLeaf(TapeOp op) {
-  return op == TapeOp::Const || op == TapeOp::Var;
 }
 
 // Elements whose nodes, counted once per element, exceed this many times the tape's size share
@@ -228,29 +222,6 @@ bool isLinear(const std::vector<TapeNode>& nodes, std::size_t i) {
   }
 }
 
-// A function of one argument other than negation: phi(r).
-bool isFunction(TapeOp op) {
-  switch (op) {
-    case TapeOp::PowC:
-    case TapeOp::PowInt:
-    case TapeOp::Sqr:
-    case TapeOp::Sqrt:
-    case TapeOp::Abs:
-    case TapeOp::Exp:
-    case TapeOp::Log:
-    case TapeOp::Log10:
-    case TapeOp::Sin:
-    case TapeOp::Cos:
-    case TapeOp::Atan:
-    case TapeOp::Tanh:
-    case TapeOp::Erf:
-    case TapeOp::SignPow:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isSquare(const TapeNode& t) {
   return t.op == TapeOp::Sqr || ((t.op == TapeOp::PowC || t.op == TapeOp::PowInt) && t.c == 2);
 }
@@ -275,7 +246,7 @@ void Tape::splitElements() const {
     if (isLeaf(nodes_[c].op)) return;
     constantWeight[c] += w;
     if (mark[c] == None) {
-      mark[c] = isLinear(nodes_, c) || isFunction(nodes_[c].op) ? Top : Nonlinear;
+      mark[c] = isLinear(nodes_, c) || isFunctionOfOne(nodes_[c].op) ? Top : Nonlinear;
     }
   };
   reach(root_, 1.0);
@@ -361,7 +332,7 @@ void Tape::splitElements() const {
     return best;
   };
   for (std::size_t i = 0; i < n && total <= kSharingLimit * n; ++i) {
-    if (mark[i] == Top && isFunction(nodes_[i].op)) {
+    if (mark[i] == Top && isFunctionOfOne(nodes_[i].op)) {
       gather(nodes_[i].a, static_cast<int>(2 * i));
       if (columns.empty()) continue;
       Element e;

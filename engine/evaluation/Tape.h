@@ -13,34 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace tarvelin::engine {
+#include "engine/evaluation/Operations.h"
 
-enum class TapeOp : std::uint8_t {
-  Const,
-  Var,  // a = column, b = local index among this tape's columns
-  Add,
-  Sub,
-  Mul,
-  Div,
-  Neg,
-  Pow,     // x ** y, both may depend on columns; x must be positive
-  PowC,    // x ** c, constant c; x must not be negative
-  PowInt,  // power(x, n), whole n; any sign of x
-  Sqr,
-  Sqrt,
-  Abs,
-  Exp,
-  Log,
-  Log10,
-  Sin,
-  Cos,
-  Atan,
-  Tanh,
-  Erf,      // the normal distribution's cumulative function (errorf)
-  SignPow,  // sign(x) |x| ** c, constant c > 0
-  Min,
-  Max,
-};
+namespace tarvelin::engine {
 
 struct TapeNode {
   TapeOp op = TapeOp::Const;
