@@ -272,16 +272,6 @@ double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
                                  "): the exponent must be positive"};
       }
       return (x < 0 ? -1 : 1) * std::pow(std::fabs(x), args[1]);
-    case Function::Gamma:
-      if (x <= 0 && x == std::floor(x)) {
-        throw ExecError{
-            pos, "gamma(" + formatNumber(x) + "): argument is zero or a negative whole number"};
-      }
-      return checked(std::tgamma(x), pos, "gamma");
-    case Function::LogGamma:
-      if (x <= 0)
-        throw ExecError{pos, "logGamma(" + formatNumber(x) + "): argument is not positive"};
-      return std::lgamma(x);
     case Function::Div:
       return divide(x, args[1], pos);
     case Function::Uniform:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/evaluation/SpecialFunctions.h"
 #include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {
@@ -34,7 +35,9 @@ namespace tarvelin::engine {
   ROW(Sinh, "sinh", true, nullptr, std::sinh(x), std::cosh(x), v) \
   ROW(Cosh, "cosh", true, nullptr, std::cosh(x), std::sinh(x), v) \
   ROW(Tanh, "tanh", true, nullptr, std::tanh(x), 1 - v * v, -2 * v * (1 - v * v)) \
-  ROW(Errorf, "errorf", true, nullptr, 0.5 * std::erfc(-x / std::sqrt(2.0)), normalDensity(x), -x * normalDensity(x))
+  ROW(Errorf, "errorf", true, nullptr, 0.5 * std::erfc(-x / std::sqrt(2.0)), normalDensity(x), -x * normalDensity(x)) \
+  ROW(Gamma, "gamma", x > 0 || x != std::floor(x), "argument is zero or a negative whole number", std::tgamma(x), v * digamma(x), v * (digamma(x) * digamma(x) + trigamma(x))) \
+  ROW(LogGamma, "logGamma", x > 0, "argument is not positive", std::lgamma(x), digamma(x), trigamma(x))
 // clang-format on
 
 inline constexpr double kLog10 = 2.302585092994045684;  // ln 10

@@ -281,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0.0},
         DomainCase{"PowerOfNegativeBase", [](Tape& t) { return t.unary(TapeOp::PowC, x0(t), 2.0); },
                    -2.0},
-        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(TapeOp::Exp, x0(t)); }, 1000.0}),
+        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(TapeOp::Exp, x0(t)); }, 1000.0},
+        DomainCase{"GammaAtAPole", [](Tape& t) { return t.unary(TapeOp::Gamma, x0(t)); }, -2.0},
+        DomainCase{"LogGammaOfZero", [](Tape& t) { return t.unary(TapeOp::LogGamma, x0(t)); },
+                   0.0}),
     [](const testing::TestParamInfo<DomainCase>& info) { return std::string(info.param.name); });
 
 TEST(Derivatives, SqrtAtZeroHasNoGradient) {
