@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "engine/evaluation/Operations.h"
 #include "engine/frontend/PutFile.h"
@@ -209,17 +208,19 @@ double applyBinary(BinaryOp op, double a, double b, SourcePos pos) {
   return 0;
 }
 
+[[noreturn]] static void domainError(SourcePos pos, const char* name, double x, const char* rule) {
+  throw ExecError{pos, std::string(name) + "(" + formatNumber(x) + "): " + rule};
+}
+
 double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
   double x = args[0];
-  if (std::optional<TapeOp> function = unaryTapeOp(f)) {
-    double v = 0;
-    const char* name = functionName(*function);
-    if (DomainRule domain = functionValue(*function, x, v); !domain.inside) {
-      throw ExecError{pos, std::string(name) + "(" + formatNumber(x) + "): " + domain.rule};
-    }
-    return checked(v, pos, name);
-  }
   switch (f) {
+#define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
+  case Function::function:                                           \
+    if (!(domain)) domainError(pos, name, x, rule);                  \
+    return checked(value, pos, name);
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
     case Function::Power: {
       double n = args[1];
       if (n != std::round(n)) {
@@ -278,8 +279,6 @@ double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
     case Function::Normal:
     case Function::IfThen:
       break;  // evaluate() draws and chooses
-    default:
-      break;  // the functions of one argument: from the operation table above
   }
   return 0;
 }

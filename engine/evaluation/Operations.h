@@ -16,7 +16,9 @@ namespace tarvelin::engine {
 
 // The functions of one argument, one row each: the function (its name in Function and in
 // TapeOp), its name in messages, its domain and the rule broken outside it, its value, and its
-// first and second derivatives. In the expressions x is the argument and v the value.
+// first and second derivatives. In the expressions x is the argument and v the value. A new
+// differentiable function is one row here (the language's checker says which functions may
+// take a variable).
 // clang-format off
 #define TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(ROW) \
   ROW(Sqr, "sqr", true, nullptr, x * x, 2 * x, 2) \
@@ -48,7 +50,7 @@ inline double normalDensity(double x) {
 }
 
 // An operation of a compiled program (a tape or a set program): the leaves, the arithmetic,
-// and one operation per function of one argument.
+// and after Max one operation per function of one argument (isFunctionOfOne counts on that).
 enum class TapeOp : std::uint8_t {
   Const,
   Var,  // a = column, b = local index among this tape's columns
