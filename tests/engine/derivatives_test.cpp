@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "engine/evaluation/Operations.h"
@@ -120,6 +121,10 @@ struct OperationCase {
   double c = 0;  // the constant of PowC, PowInt, SignPow
   bool unary = false;
 };
+
+void PrintTo(const OperationCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // The arithmetic, and the powers with a constant exponent at the signs where they differ.
 const OperationCase kArithmetic[] = {
