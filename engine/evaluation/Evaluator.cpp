@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/evaluation/Operations.h"
 #include "engine/frontend/PutFile.h"
 
 namespace tarvelin::engine {
@@ -207,31 +208,19 @@ double applyBinary(BinaryOp op, double a, double b, SourcePos pos) {
   return 0;
 }
 
+[[noreturn]] static void domainError(SourcePos pos, const char* name, double x, const char* rule) {
+  throw ExecError{pos, std::string(name) + "(" + formatNumber(x) + "): " + rule};
+}
+
 double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
   double x = args[0];
-  auto domainError = [&](const char* name, const char* rule) {
-    throw ExecError{pos, std::string(name) + "(" + formatNumber(x) + "): " + rule};
-  };
   switch (f) {
-    case Function::Sqr:
-      return x * x;
-    case Function::Sqrt:
-      if (x < 0) domainError("sqrt", "argument is negative");
-      return std::sqrt(x);
-    case Function::Abs:
-      return std::fabs(x);
-    case Function::Exp:
-      return std::exp(x);
-    case Function::Log:
-      if (x <= 0) domainError("log", "argument is not positive");
-      return std::log(x);
-    case Function::Log10:
-      if (x <= 0) domainError("log10", "argument is not positive");
-      return std::log10(x);
-    case Function::Sin:
-      return checked(std::sin(x), pos, "sin");
-    case Function::Cos:
-      return checked(std::cos(x), pos, "cos");
+#define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
+  case Function::function:                                           \
+    if (!(domain)) domainError(pos, name, x, rule);                  \
+    return checked(value, pos, name);
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
     case Function::Power: {
       double n = args[1];
       if (n != std::round(n)) {
@@ -249,27 +238,8 @@ double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
       for (double v : args) r = f == Function::Min ? std::min(r, v) : std::max(r, v);
       return r;
     }
-    case Function::Log2:
-      if (x <= 0) domainError("log2", "argument is not positive");
-      return std::log2(x);
-    case Function::Tan:
-      return checked(std::tan(x), pos, "tan");
-    case Function::ArcSin:
-      if (x < -1 || x > 1) domainError("arcsin", "argument is outside [-1, 1]");
-      return std::asin(x);
-    case Function::ArcCos:
-      if (x < -1 || x > 1) domainError("arccos", "argument is outside [-1, 1]");
-      return std::acos(x);
-    case Function::ArcTan:
-      return std::atan(x);
     case Function::ArcTan2:
       return std::atan2(x, args[1]);
-    case Function::Sinh:
-      return std::sinh(x);
-    case Function::Cosh:
-      return std::cosh(x);
-    case Function::Tanh:
-      return std::tanh(x);
     case Function::Mod:
       if (args[1] == 0) {
         throw ExecError{pos, "mod(" + formatNumber(x) + ", 0) is a division by zero"};
@@ -303,15 +273,6 @@ double applyFunction(Function f, std::span<const double> args, SourcePos pos) {
                                  "): the exponent must be positive"};
       }
       return (x < 0 ? -1 : 1) * std::pow(std::fabs(x), args[1]);
-    case Function::Errorf:
-      return 0.5 * std::erfc(-x / std::sqrt(2.0));
-    case Function::Gamma:
-      if (x <= 0 && x == std::floor(x))
-        domainError("gamma", "argument is zero or a negative whole number");
-      return checked(std::tgamma(x), pos, "gamma");
-    case Function::LogGamma:
-      if (x <= 0) domainError("logGamma", "argument is not positive");
-      return std::lgamma(x);
     case Function::Div:
       return divide(x, args[1], pos);
     case Function::Uniform:

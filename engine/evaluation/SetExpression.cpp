@@ -330,9 +330,9 @@ bool SetExpression::evaluateOperations(std::size_t count) {
   bool finite = true;
   for (std::size_t i = 0; i < ops_.size(); ++i) {
     const Op& op = ops_[i];
-    double* out = &work_[i * kBlock];
-    const double* a = op.a >= 0 ? &work_[static_cast<std::size_t>(op.a) * kBlock] : nullptr;
-    const double* b = op.b >= 0 ? &work_[static_cast<std::size_t>(op.b) * kBlock] : nullptr;
+    double* out = &work_[i * kPointBlock];
+    const double* a = op.a >= 0 ? &work_[static_cast<std::size_t>(op.a) * kPointBlock] : nullptr;
+    const double* b = op.b >= 0 ? &work_[static_cast<std::size_t>(op.b) * kPointBlock] : nullptr;
     switch (op.kind) {
       case OpKind::Const:
       case OpKind::Invariant:
@@ -388,21 +388,23 @@ bool SetExpression::evaluateOperations(std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) out[k] = b[k] != 0 ? a[k] : 0;
         break;
       case OpKind::IfThen: {
-        const double* c = &work_[static_cast<std::size_t>(op.c) * kBlock];
+        const double* c = &work_[static_cast<std::size_t>(op.c) * kPointBlock];
         for (std::size_t k = 0; k < count; ++k) out[k] = a[k] != 0 ? b[k] : c[k];
         break;
       }
       case OpKind::Call: {
-        if (op.expr->function == Function::Sqr) {  // as applyFunction squares
-          const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kBlock];
-          for (std::size_t k = 0; k < count; ++k) out[k] = x[k] * x[k];
+        if (std::optional<TapeOp> function = unaryTapeOp(op.expr->function)) {
+          const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kPointBlock];
+          for (std::size_t k = 0; k < count; ++k) {
+            if (!functionValue(*function, x[k], out[k]).inside) return false;
+          }
           break;
         }
         double args[4];
         std::size_t n = op.args.size();
         for (std::size_t k = 0; k < count; ++k) {
           for (std::size_t j = 0; j < n; ++j) {
-            args[j] = work_[static_cast<std::size_t>(op.args[j]) * kBlock + k];
+            args[j] = work_[static_cast<std::size_t>(op.args[j]) * kPointBlock + k];
           }
           out[k] = applyFunction(op.expr->function, std::span<const double>(args, n), op.expr->pos);
         }
@@ -418,15 +420,15 @@ bool SetExpression::evaluateOperations(std::size_t count) {
 }
 
 bool SetExpression::start(Env& env) {
-  work_.resize(ops_.size() * kBlock);
-  positions_.assign(sets_.size(), std::vector<std::size_t>(kBlock));
+  work_.resize(ops_.size() * kPointBlock);
+  positions_.assign(sets_.size(), std::vector<std::size_t>(kPointBlock));
   try {
     for (std::size_t i = 0; i < ops_.size(); ++i) {
       Op& op = ops_[i];
       if (op.kind == OpKind::Invariant) op.value = engine::evaluate(*op.expr, env);
       if (op.kind == OpKind::Const || op.kind == OpKind::Invariant) {
         if (std::isnan(op.value)) return false;
-        std::fill_n(&work_[i * kBlock], kBlock, op.value);
+        std::fill_n(&work_[i * kPointBlock], kPointBlock, op.value);
       }
     }
   } catch (const ExecError&) {
@@ -444,8 +446,8 @@ bool SetExpression::run(Env& env) {
   if (!start(env)) return false;
   // The sets' positions at the first point of a block, the last set fastest.
   std::vector<std::size_t> at(sets_.size(), 0);
-  for (std::size_t begin = 0; begin < points; begin += kBlock) {
-    std::size_t count = std::min(kBlock, points - begin);
+  for (std::size_t begin = 0; begin < points; begin += kPointBlock) {
+    std::size_t count = std::min(kPointBlock, points - begin);
     for (std::size_t k = 0; k < count; ++k) {
       for (std::size_t s = 0; s < sets_.size(); ++s) positions_[s][k] = at[s];
       for (std::size_t s = sets_.size(); s-- > 0;) {
@@ -454,9 +456,9 @@ bool SetExpression::run(Env& env) {
       }
     }
     if (!evaluateBlock(count)) return false;
-    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    const double* value = &work_[static_cast<std::size_t>(value_) * kPointBlock];
     const double* condition =
-        condition_ >= 0 ? &work_[static_cast<std::size_t>(condition_) * kBlock] : nullptr;
+        condition_ >= 0 ? &work_[static_cast<std::size_t>(condition_) * kPointBlock] : nullptr;
     double* base = target_.base;
     for (std::size_t k = 0; k < count; ++k) {
       if (condition && condition[k] == 0) continue;
@@ -478,15 +480,15 @@ bool SetExpression::evaluate(Env& env, const int* positions, std::size_t points,
   if (points == 0) return true;
   if (!start(env)) return false;
   const std::size_t width = sets_.size();
-  for (std::size_t begin = 0; begin < points; begin += kBlock) {
-    std::size_t count = std::min(kBlock, points - begin);
+  for (std::size_t begin = 0; begin < points; begin += kPointBlock) {
+    std::size_t count = std::min(kPointBlock, points - begin);
     for (std::size_t k = 0; k < count; ++k) {
       for (std::size_t s = 0; s < width; ++s) {
         positions_[s][k] = static_cast<std::size_t>(positions[(begin + k) * width + s]);
       }
     }
     if (!evaluateBlock(count)) return false;
-    const double* value = &work_[static_cast<std::size_t>(value_) * kBlock];
+    const double* value = &work_[static_cast<std::size_t>(value_) * kPointBlock];
     std::copy(value, value + count, out + begin);
   }
   return true;

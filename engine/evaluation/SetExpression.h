@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/evaluation/Evaluator.h"
+#include "engine/evaluation/Operations.h"
 #include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {
@@ -110,9 +111,8 @@ class SetExpression {
   Attr targetAttr_ = Attr::Value;
   int value_ = -1;
   int condition_ = -1;
-  std::vector<double> work_;                         // work_[op * kBlock + k]
+  std::vector<double> work_;                         // work_[op * kPointBlock + k]
   std::vector<std::vector<std::size_t>> positions_;  // per set: its position at each point
-  static constexpr std::size_t kBlock = 256;
 };
 
 }  // namespace tarvelin::engine

@@ -6,18 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/evaluation/TapeOps.h"
-
 namespace tarvelin::engine {
 namespace {
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
-}
-
-bool isLeaf(TapeOp op) {
-  return op == TapeOp::Const || op == TapeOp::Var;
 }
 
 }  // namespace
@@ -37,14 +31,14 @@ void PointSet::unbind(Env& env) const {
 
 bool SetProgram::run(const double* x, const RootOutput* outputs, const int* solverColumn,
                      double* jacobian, std::size_t rows) {
-  work_.resize(nodes_.size() * kBlock);
-  if (jacobian) adjoints_.resize(nodes_.size() * kBlock);
+  work_.resize(nodes_.size() * kPointBlock);
+  if (jacobian) adjoints_.resize(nodes_.size() * kPointBlock);
   at_.resize(nodes_.size());
-  for (std::size_t begin = 0; begin < points_; begin += kBlock) {
-    const std::size_t count = std::min(kBlock, points_ - begin);
+  for (std::size_t begin = 0; begin < points_; begin += kPointBlock) {
+    const std::size_t count = std::min(kPointBlock, points_ - begin);
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      at_[i] =
-          nodes_[i].op == TapeOp::Const ? &constants_[constantAt_[i] + begin] : &work_[i * kBlock];
+      at_[i] = nodes_[i].op == TapeOp::Const ? &constants_[constantAt_[i] + begin]
+                                             : &work_[i * kPointBlock];
     }
     if (!forwardBlock(x, begin, count)) return false;
     for (std::size_t r = 0; r < roots_.size(); ++r) {
@@ -117,8 +111,8 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
                               double* jacobian, std::size_t rows, std::size_t begin,
                               std::size_t n) {
   const std::vector<int>& reach = reach_[r];
-  for (int i : reach) std::fill_n(&adjoints_[static_cast<std::size_t>(i) * kBlock], n, 0.0);
-  double* rootAdjoint = &adjoints_[static_cast<std::size_t>(roots_[r]) * kBlock];
+  for (int i : reach) std::fill_n(&adjoints_[static_cast<std::size_t>(i) * kPointBlock], n, 0.0);
+  double* rootAdjoint = &adjoints_[static_cast<std::size_t>(roots_[r]) * kPointBlock];
   if (output.seed) {
     std::copy(output.seed + begin, output.seed + begin + n, rootAdjoint);
   } else {
@@ -128,7 +122,7 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
   for (std::size_t k = reach.size(); k-- > 0;) {
     const auto i = static_cast<std::size_t>(reach[k]);
     const Node& node = nodes_[i];
-    const double* w = &adjoints_[i * kBlock];
+    const double* w = &adjoints_[i * kPointBlock];
     if (node.op == TapeOp::Var) {
       for (std::size_t p = 0; p < n; ++p) {
         if (!std::isfinite(w[p])) return false;
@@ -148,9 +142,9 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
     }
     if (isLeaf(node.op)) continue;
     const double* va = at_[static_cast<std::size_t>(node.a)];
-    double* da = &adjoints_[static_cast<std::size_t>(node.a) * kBlock];
+    double* da = &adjoints_[static_cast<std::size_t>(node.a) * kPointBlock];
     const double* vb = node.b >= 0 ? at_[static_cast<std::size_t>(node.b)] : nullptr;
-    double* db = node.b >= 0 ? &adjoints_[static_cast<std::size_t>(node.b) * kBlock] : nullptr;
+    double* db = node.b >= 0 ? &adjoints_[static_cast<std::size_t>(node.b) * kPointBlock] : nullptr;
     const double* v = at_[i];
     switch (node.op) {
       case TapeOp::Add:

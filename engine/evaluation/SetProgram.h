@@ -1,7 +1,7 @@
 #pragma once
 // Expressions compiled once for all the points of a set and evaluated over them together. A
 // point binds one element to each controlling set (j, or (i, j) for nested sums). The
-// operations are the tape's (TapeOps.h), but every node holds one value per point, so a sweep
+// operations are the tape's (Operations.h), but every node holds one value per point, so a sweep
 // runs each operation over all points in a tight loop instead of walking one tape per point.
 // Leaves are constants, data (a value per point: any part without variables, evaluated once)
 // and variables (a column per point). A program has one or more roots over the same points;
@@ -75,9 +75,6 @@ class SetProgram {
     std::vector<int> perPoint;  // a column per point
   };
 
-  // Points are swept in blocks of this many, so a block's values and adjoints stay in cache.
-  static constexpr std::size_t kBlock = 256;
-
   bool run(const double* x, const RootOutput* outputs, const int* solverColumn, double* jacobian,
            std::size_t rows);
   bool forwardBlock(const double* x, std::size_t begin, std::size_t count);
@@ -92,7 +89,7 @@ class SetProgram {
   // Constant and data nodes: a value per point, filled at compile time, from constantAt_[node].
   std::vector<double> constants_;
   std::vector<std::size_t> constantAt_;
-  // The other nodes' values and adjoints for one block: work_[node * kBlock + k].
+  // The other nodes' values and adjoints for one block: work_[node * kPointBlock + k].
   std::vector<double> work_;
   std::vector<double> adjoints_;
   std::vector<double*> at_;              // each node's values in the current block

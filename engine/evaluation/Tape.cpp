@@ -1,7 +1,5 @@
 #include "engine/evaluation/Tape.h"
 
-#include "engine/evaluation/TapeOps.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,10 +22,6 @@ std::size_t hashOf(const TapeNode& n) {
 
 bool sameNode(const TapeNode& x, const TapeNode& y) {
   return x.op == y.op && x.a == y.a && x.b == y.b && bitsOf(x.c) == bitsOf(y.c);
-}
-
-bool isLeaf(TapeOp op) {
-  return op == TapeOp::Const || op == TapeOp::Var;
 }
 
 // Elements whose nodes, counted once per element, exceed this many times the tape's size share
@@ -228,64 +222,37 @@ bool isLinear(const std::vector<TapeNode>& nodes, std::size_t i) {
   }
 }
 
-// A function of one argument other than negation: phi(r).
-bool isFunction(TapeOp op) {
-  switch (op) {
-    case TapeOp::PowC:
-    case TapeOp::PowInt:
-    case TapeOp::Sqr:
-    case TapeOp::Sqrt:
-    case TapeOp::Abs:
-    case TapeOp::Exp:
-    case TapeOp::Log:
-    case TapeOp::Log10:
-    case TapeOp::Sin:
-    case TapeOp::Cos:
-    case TapeOp::Atan:
-    case TapeOp::Tanh:
-    case TapeOp::Erf:
-    case TapeOp::SignPow:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isSquare(const TapeNode& t) {
   return t.op == TapeOp::Sqr || ((t.op == TapeOp::PowC || t.op == TapeOp::PowInt) && t.c == 2);
 }
 
-}  // namespace
+enum Mark : char { None, Top, Nonlinear };
 
-// Marks the top from the root down, then gathers the elements: merged parts, and one element
-// per function of the top for its outer product.
-void Tape::splitElements() const {
-  elements_.clear();
-  top_.clear();
-  squares_.clear();
-  pattern_.clear();
-  if (root_ < 0 || columns_.empty()) return;
-  const std::size_t n = nodes_.size();
-  enum : char { None, Top, Nonlinear };
+// Marks the top from the root down: linear operations and functions of one argument reached
+// from the root through linear operations only; below them the nonlinear parts. Records the top
+// (descending) and its squares with their constant weights (the weight through linear
+// operations only, not a number below a function).
+std::vector<char> markTop(const std::vector<TapeNode>& nodes, int root, std::vector<int>& top,
+                          std::vector<std::pair<int, double>>& squares) {
+  const std::size_t n = nodes.size();
   std::vector<char> mark(n, None);
-  // Weights through linear operations only (NaN below a function): for hasSquareParts.
   std::vector<double> constantWeight(n, 0.0);
   auto reach = [&](int child, double w) {
     auto c = static_cast<std::size_t>(child);
-    if (isLeaf(nodes_[c].op)) return;
+    if (isLeaf(nodes[c].op)) return;
     constantWeight[c] += w;
     if (mark[c] == None) {
-      mark[c] = isLinear(nodes_, c) || isFunction(nodes_[c].op) ? Top : Nonlinear;
+      mark[c] = isLinear(nodes, c) || isFunctionOfOne(nodes[c].op) ? Top : Nonlinear;
     }
   };
-  reach(root_, 1.0);
+  reach(root, 1.0);
   const double unknown = std::nan("");
-  for (std::size_t i = static_cast<std::size_t>(root_) + 1; i-- > 0;) {
+  auto constOf = [&](int j) { return nodes[static_cast<std::size_t>(j)].c; };
+  for (std::size_t i = static_cast<std::size_t>(root) + 1; i-- > 0;) {
     if (mark[i] != Top) continue;
-    top_.push_back(static_cast<int>(i));
-    const TapeNode& t = nodes_[i];
+    top.push_back(static_cast<int>(i));
+    const TapeNode& t = nodes[i];
     double w = constantWeight[i];
-    auto constOf = [&](int j) { return nodes_[static_cast<std::size_t>(j)].c; };
     switch (t.op) {
       case TapeOp::Add:
         reach(t.a, w);
@@ -299,7 +266,7 @@ void Tape::splitElements() const {
         reach(t.a, -w);
         break;
       case TapeOp::Mul:
-        if (nodes_[static_cast<std::size_t>(t.a)].op == TapeOp::Const) {
+        if (nodes[static_cast<std::size_t>(t.a)].op == TapeOp::Const) {
           reach(t.b, w * constOf(t.a));
         } else {
           reach(t.a, w * constOf(t.b));
@@ -309,79 +276,108 @@ void Tape::splitElements() const {
         reach(t.a, w / constOf(t.b));
         break;
       default:  // a function
-        if (isSquare(t)) squares_.emplace_back(static_cast<int>(i), w);
+        if (isSquare(t)) squares.emplace_back(static_cast<int>(i), w);
         reach(t.a, unknown);
         break;
     }
   }
+  return mark;
+}
 
-  std::vector<int> seen(n, -1);
-  std::vector<int> owner(n, -1);  // the parts element that last took the node
-  std::vector<int> stack, found, columns, merged;
-  std::size_t total = 0;
-  // The nodes and columns below node `from` (itself included), ascending.
-  std::vector<int> owners;
-  auto gather = [&](int from, int stamp) {
+// Finds what lies below a node, and which element already holds most of it.
+class Gatherer {
+ public:
+  explicit Gatherer(const std::vector<TapeNode>& nodes)
+      : owner(nodes.size(), -1), nodes_(nodes), seen_(nodes.size(), -1) {}
+
+  // The nodes and columns below node `from` (itself included), ascending; stamp tells this
+  // search's visits from earlier ones.
+  void gather(int from, int stamp) {
     found.clear();
     columns.clear();
-    owners.clear();
-    stack.assign(1, from);
-    while (!stack.empty()) {
-      auto u = static_cast<std::size_t>(stack.back());
-      stack.pop_back();
-      if (seen[u] == stamp) continue;
-      seen[u] = stamp;
+    owners_.clear();
+    stack_.assign(1, from);
+    while (!stack_.empty()) {
+      auto u = static_cast<std::size_t>(stack_.back());
+      stack_.pop_back();
+      if (seen_[u] == stamp) continue;
+      seen_[u] = stamp;
       found.push_back(static_cast<int>(u));
-      if (owner[u] >= 0) owners.push_back(owner[u]);
+      if (owner[u] >= 0) owners_.push_back(owner[u]);
       const TapeNode& t = nodes_[u];
       if (t.op == TapeOp::Var) {
         columns.push_back(t.b);
       } else if (t.op != TapeOp::Const) {
-        stack.push_back(t.a);
-        if (t.b >= 0) stack.push_back(t.b);
+        stack_.push_back(t.a);
+        if (t.b >= 0) stack_.push_back(t.b);
       }
     }
     std::sort(found.begin(), found.end());
     std::sort(columns.begin(), columns.end());
-  };
-  // The parts element holding most of the nodes found, and how many.
-  auto mostShared = [&](std::size_t& count) {
-    std::sort(owners.begin(), owners.end());
+  }
+
+  // The parts element holding most of the nodes found, and how many (-1 for none).
+  int mostShared(std::size_t& count) {
+    std::sort(owners_.begin(), owners_.end());
     int best = -1;
     count = 0;
-    for (std::size_t a = 0; a < owners.size();) {
+    for (std::size_t a = 0; a < owners_.size();) {
       std::size_t b = a;
-      while (b < owners.size() && owners[b] == owners[a]) ++b;
+      while (b < owners_.size() && owners_[b] == owners_[a]) ++b;
       if (b - a > count) {
         count = b - a;
-        best = owners[a];
+        best = owners_[a];
       }
       a = b;
     }
     return best;
-  };
+  }
+
+  std::vector<int> found, columns;
+  std::vector<int> owner;  // the parts element that last took the node
+
+ private:
+  const std::vector<TapeNode>& nodes_;
+  std::vector<int> seen_, stack_, owners_;
+};
+
+}  // namespace
+
+// Marks the top, then gathers the elements: merged parts, and one element per function of the
+// top for its outer product.
+void Tape::splitElements() const {
+  elements_.clear();
+  top_.clear();
+  squares_.clear();
+  pattern_.clear();
+  if (root_ < 0 || columns_.empty()) return;
+  const std::size_t n = nodes_.size();
+  std::vector<char> mark = markTop(nodes_, root_, top_, squares_);
+  Gatherer g(nodes_);
+  std::vector<int> merged;
+  std::size_t total = 0;
   for (std::size_t i = 0; i < n && total <= kSharingLimit * n; ++i) {
-    if (mark[i] == Top && isFunction(nodes_[i].op)) {
-      gather(nodes_[i].a, static_cast<int>(2 * i));
-      if (columns.empty()) continue;
+    if (mark[i] == Top && isFunctionOfOne(nodes_[i].op)) {
+      g.gather(nodes_[i].a, static_cast<int>(2 * i));
+      if (g.columns.empty()) continue;
       Element e;
       e.roots.push_back(nodes_[i].a);
       e.outer = static_cast<int>(i);
-      e.nodes = found;
-      e.columns = columns;
-      total += found.size();
+      e.nodes = g.found;
+      e.columns = g.columns;
+      total += g.found.size();
       elements_.push_back(std::move(e));
       continue;
     }
     if (mark[i] != Nonlinear) continue;
-    gather(static_cast<int>(i), static_cast<int>(2 * i + 1));
+    g.gather(static_cast<int>(i), static_cast<int>(2 * i + 1));
     std::size_t shared = 0;
-    int target = mostShared(shared);
-    if (target >= 0 && 2 * shared >= found.size() &&
-        columns == elements_[static_cast<std::size_t>(target)].columns) {
+    int target = g.mostShared(shared);
+    if (target >= 0 && 2 * shared >= g.found.size() &&
+        g.columns == elements_[static_cast<std::size_t>(target)].columns) {
       Element& e = elements_[static_cast<std::size_t>(target)];
       merged.clear();
-      std::set_union(e.nodes.begin(), e.nodes.end(), found.begin(), found.end(),
+      std::set_union(e.nodes.begin(), e.nodes.end(), g.found.begin(), g.found.end(),
                      std::back_inserter(merged));
       total += merged.size() - e.nodes.size();
       e.nodes.swap(merged);
@@ -389,13 +385,13 @@ void Tape::splitElements() const {
     } else {
       Element e;
       e.roots.push_back(static_cast<int>(i));
-      e.nodes = found;
-      e.columns = columns;
-      total += found.size();
+      e.nodes = g.found;
+      e.columns = g.columns;
+      total += g.found.size();
       target = static_cast<int>(elements_.size());
       elements_.push_back(std::move(e));
     }
-    for (int u : found) owner[static_cast<std::size_t>(u)] = target;
+    for (int u : g.found) g.owner[static_cast<std::size_t>(u)] = target;
   }
   if (total > kSharingLimit * n) {
     // The terms share too much: the whole tape is one part, its root weighted by the scale.

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/evaluation/Operations.h"
+
 namespace tarvelin::engine {
 
 struct Symbol;
@@ -21,33 +23,6 @@ struct Symbol;
 // The column of a variable instance (variable, flat position): tapes and set programs read
 // columns, and the model being generated numbers its instances as the compilers meet them.
 using ColumnOf = std::function<int(Symbol* variable, int position)>;
-
-enum class TapeOp : std::uint8_t {
-  Const,
-  Var,  // a = column, b = local index among this tape's columns
-  Add,
-  Sub,
-  Mul,
-  Div,
-  Neg,
-  Pow,     // x ** y, both may depend on columns; x must be positive
-  PowC,    // x ** c, constant c; x must not be negative
-  PowInt,  // power(x, n), whole n; any sign of x
-  Sqr,
-  Sqrt,
-  Abs,
-  Exp,
-  Log,
-  Log10,
-  Sin,
-  Cos,
-  Atan,
-  Tanh,
-  Erf,      // the normal distribution's cumulative function (errorf)
-  SignPow,  // sign(x) |x| ** c, constant c > 0
-  Min,
-  Max,
-};
 
 struct TapeNode {
   TapeOp op = TapeOp::Const;

@@ -1,7 +1,5 @@
 #include "engine/evaluation/TapeBuilder.h"
 
-#include "engine/evaluation/TapeOps.h"
-
 #include <cmath>
 
 namespace tarvelin::engine {

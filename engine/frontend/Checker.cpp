@@ -448,6 +448,8 @@ void Checker::checkCallOfVariables(const Expr& expr) const {
     case Function::ArcTan:
     case Function::Tanh:
     case Function::Errorf:
+    case Function::Gamma:
+    case Function::LogGamma:
     case Function::RPower:
       return;
     case Function::VcPower:

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
 
+#include "engine/evaluation/Operations.h"
 #include "engine/evaluation/Tape.h"
 #include "engine/frontend/Program.h"
 #include "engine/solving/ModelInstance.h"
@@ -63,13 +67,8 @@ void expectClose(double exact, double approx, const std::string& what) {
   EXPECT_NEAR(exact, approx, 1e-5 * std::max(1.0, std::fabs(exact))) << what;
 }
 
-class DerivativeTest : public testing::TestWithParam<DerivativeCase> {};
-
-TEST_P(DerivativeTest, MatchesFiniteDifferences) {
-  const DerivativeCase& c = GetParam();
-  Tape tape;
-  tape.setRoot(c.make(tape));
-  std::vector<double> x = {c.x0, c.x1};
+// The tape's gradient and Hessian at x against central differences of its values and gradient.
+void expectTapeMatchesFiniteDifferences(const Tape& tape, const std::vector<double>& x) {
   const double h = 1e-6;
   std::vector<double> g = gradientAt(tape, x);
   for (int i = 0; i < 2; ++i) {
@@ -94,6 +93,14 @@ TEST_P(DerivativeTest, MatchesFiniteDifferences) {
   }
 }
 
+class DerivativeTest : public testing::TestWithParam<DerivativeCase> {};
+
+TEST_P(DerivativeTest, MatchesFiniteDifferences) {
+  Tape tape;
+  tape.setRoot(GetParam().make(tape));
+  expectTapeMatchesFiniteDifferences(tape, {GetParam().x0, GetParam().x1});
+}
+
 int x0(Tape& t) {
   return t.variable(0);
 }
@@ -105,38 +112,113 @@ int withX1(Tape& t, int node) {
   return t.binary(TapeOp::Mul, node, x1(t));
 }
 
+// One operation at a point: unary ones read x0 (times x1), binary ones x0 and x1.
+struct OperationCase {
+  std::string name;
+  TapeOp op;
+  double x0;
+  double x1;
+  double c = 0;  // the constant of PowC, PowInt, SignPow
+  bool unary = false;
+};
+
+void PrintTo(const OperationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The arithmetic, and the powers with a constant exponent at the signs where they differ.
+const OperationCase kArithmetic[] = {
+    {"Add", TapeOp::Add, 0.7, 1.3},
+    {"Sub", TapeOp::Sub, 0.7, 1.3},
+    {"Mul", TapeOp::Mul, 0.7, 1.3},
+    {"Div", TapeOp::Div, 0.7, 1.3},
+    {"Neg", TapeOp::Neg, 0.7, 1.3, 0, true},
+    {"PowBothVariable", TapeOp::Pow, 1.7, 2.3},
+    {"PowConstantExponent", TapeOp::PowC, 1.7, 0.4, 2.5, true},
+    {"PowerWholeNegativeBase", TapeOp::PowInt, -1.3, 0.4, 3, true},
+    {"PowerNegativeWhole", TapeOp::PowInt, -1.3, 0.4, -2, true},
+    {"SignPowNegative", TapeOp::SignPow, -1.3, 1.1, 2.5, true},
+    {"SignPowPositive", TapeOp::SignPow, 0.8, 1.1, 1.5, true},
+    {"MinFirst", TapeOp::Min, 0.9, 1.1},
+    {"MinSecond", TapeOp::Min, 1.9, 1.1},
+    {"MaxFirst", TapeOp::Max, 1.9, 1.1},
+    {"MaxSecond", TapeOp::Max, 0.9, 1.1},
+};
+
+// Every function of one argument in the operation table is tested at each of these points
+// inside its domain (away from the kink of abs and the poles of gamma), so a new row is tested
+// as it is added.
+const double kFunctionPoints[] = {-2.3, -0.6, 0.45, 0.8, 2.7};
+
+std::vector<OperationCase> functionCases() {
+  std::vector<OperationCase> cases;
+  for (TapeOp op : kFunctionsOfOneArgument) {
+    for (std::size_t k = 0; k < std::size(kFunctionPoints); ++k) {
+      double v = 0;
+      if (!tapeValue(op, kFunctionPoints[k], 0, 0, v)) continue;
+      cases.push_back({std::string(functionName(op)) + "At" + std::to_string(k), op,
+                       kFunctionPoints[k], 1.1, 0, true});
+    }
+  }
+  return cases;
+}
+
+TEST(Operations, EveryFunctionIsTestedInsideItsDomain) {
+  for (TapeOp op : kFunctionsOfOneArgument) {
+    bool inside = false;
+    for (double x : kFunctionPoints) {
+      double v = 0;
+      inside = inside || tapeValue(op, x, 0, 0, v);
+    }
+    EXPECT_TRUE(inside) << functionName(op);
+  }
+}
+
+std::vector<OperationCase> operationCases() {
+  std::vector<OperationCase> cases(std::begin(kArithmetic), std::end(kArithmetic));
+  std::vector<OperationCase> functions = functionCases();
+  cases.insert(cases.end(), functions.begin(), functions.end());
+  return cases;
+}
+
+class OperationTest : public testing::TestWithParam<OperationCase> {};
+
+// The table's partial derivatives against central differences of its values and first
+// partials, and the same operation through a tape's gradient and Hessian.
+TEST_P(OperationTest, MatchesFiniteDifferences) {
+  const OperationCase& c = GetParam();
+  auto value = [&](double a, double b) {
+    double v = 0;
+    EXPECT_TRUE(tapeValue(c.op, a, b, c.c, v)) << a << ", " << b;
+    return v;
+  };
+  auto partials = [&](double a, double b) { return tapePartials(c.op, a, b, c.c, value(a, b)); };
+  const double h = 1e-6;
+  const double a = c.x0;
+  const double b = c.unary ? 0 : c.x1;
+  Partials p = partials(a, b);
+  Partials upA = partials(a + h, b), downA = partials(a - h, b);
+  expectClose(p.da, (value(a + h, b) - value(a - h, b)) / (2 * h), "da");
+  expectClose(p.daa, (upA.da - downA.da) / (2 * h), "daa");
+  if (!c.unary) {
+    Partials upB = partials(a, b + h), downB = partials(a, b - h);
+    expectClose(p.db, (value(a, b + h) - value(a, b - h)) / (2 * h), "db");
+    expectClose(p.dab, (upA.db - downA.db) / (2 * h), "dab");
+    expectClose(p.dbb, (upB.db - downB.db) / (2 * h), "dbb");
+  }
+  Tape tape;
+  tape.setRoot(c.unary ? withX1(tape, tape.unary(c.op, x0(tape), c.c))
+                       : tape.binary(c.op, x0(tape), x1(tape)));
+  expectTapeMatchesFiniteDifferences(tape, {c.x0, c.x1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OperationTest, testing::ValuesIn(operationCases()),
+                         [](const testing::TestParamInfo<OperationCase>& info) {
+                           return info.param.name;
+                         });
+
+// Tapes of several operations: shared subexpressions, functions of sums, a model's term.
 const DerivativeCase kDerivativeCases[] = {
-    {"Add", [](Tape& t) { return withX1(t, t.binary(TapeOp::Add, x0(t), x1(t))); }, 0.7, 1.3},
-    {"Sub", [](Tape& t) { return withX1(t, t.binary(TapeOp::Sub, x0(t), x1(t))); }, 0.7, 1.3},
-    {"Mul", [](Tape& t) { return t.binary(TapeOp::Mul, x0(t), x1(t)); }, 0.7, 1.3},
-    {"Div", [](Tape& t) { return t.binary(TapeOp::Div, x0(t), x1(t)); }, 0.7, 1.3},
-    {"Neg", [](Tape& t) { return withX1(t, t.unary(TapeOp::Neg, x0(t))); }, 0.7, 1.3},
-    {"PowBothVariable", [](Tape& t) { return t.binary(TapeOp::Pow, x0(t), x1(t)); }, 1.7, 2.3},
-    {"PowConstantExponent", [](Tape& t) { return withX1(t, t.unary(TapeOp::PowC, x0(t), 2.5)); },
-     1.7, 0.4},
-    {"PowerWholeNegativeBase", [](Tape& t) { return withX1(t, t.unary(TapeOp::PowInt, x0(t), 3)); },
-     -1.3, 0.4},
-    {"PowerNegativeWhole", [](Tape& t) { return withX1(t, t.unary(TapeOp::PowInt, x0(t), -2)); },
-     -1.3, 0.4},
-    {"Sqr", [](Tape& t) { return withX1(t, t.unary(TapeOp::Sqr, x0(t))); }, -0.8, 1.1},
-    {"Sqrt", [](Tape& t) { return withX1(t, t.unary(TapeOp::Sqrt, x0(t))); }, 2.2, 1.1},
-    {"Abs", [](Tape& t) { return withX1(t, t.unary(TapeOp::Abs, x0(t))); }, -0.8, 1.1},
-    {"Exp", [](Tape& t) { return withX1(t, t.unary(TapeOp::Exp, x0(t))); }, 0.3, 1.1},
-    {"Log", [](Tape& t) { return withX1(t, t.unary(TapeOp::Log, x0(t))); }, 2.3, 1.1},
-    {"Log10", [](Tape& t) { return withX1(t, t.unary(TapeOp::Log10, x0(t))); }, 2.3, 1.1},
-    {"Sin", [](Tape& t) { return withX1(t, t.unary(TapeOp::Sin, x0(t))); }, 0.9, 1.1},
-    {"Cos", [](Tape& t) { return withX1(t, t.unary(TapeOp::Cos, x0(t))); }, 0.9, 1.1},
-    {"Atan", [](Tape& t) { return withX1(t, t.unary(TapeOp::Atan, x0(t))); }, 0.9, 1.1},
-    {"Tanh", [](Tape& t) { return withX1(t, t.unary(TapeOp::Tanh, x0(t))); }, -0.6, 1.1},
-    {"Erf", [](Tape& t) { return withX1(t, t.unary(TapeOp::Erf, x0(t))); }, 0.4, 1.1},
-    {"SignPowNegative", [](Tape& t) { return withX1(t, t.unary(TapeOp::SignPow, x0(t), 2.5)); },
-     -1.3, 1.1},
-    {"SignPowPositive", [](Tape& t) { return withX1(t, t.unary(TapeOp::SignPow, x0(t), 1.5)); },
-     0.8, 1.1},
-    {"Min", [](Tape& t) { return withX1(t, t.binary(TapeOp::Min, x0(t), t.constant(2))); }, 0.9,
-     1.1},
-    {"Max", [](Tape& t) { return withX1(t, t.binary(TapeOp::Max, x0(t), t.constant(2))); }, 0.9,
-     1.1},
     {"SharedParts",  // u = x0 x1 stored once: 3u - sqr(u)/2 + exp(u) x1 - 4 sqr(x0 - 1)
      [](Tape& t) {
        int u = t.binary(TapeOp::Mul, x0(t), x1(t));
@@ -172,7 +254,7 @@ const DerivativeCase kDerivativeCases[] = {
      2.0, 0.5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Operations, DerivativeTest, testing::ValuesIn(kDerivativeCases),
+INSTANTIATE_TEST_SUITE_P(Compositions, DerivativeTest, testing::ValuesIn(kDerivativeCases),
                          [](const testing::TestParamInfo<DerivativeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -204,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0.0},
         DomainCase{"PowerOfNegativeBase", [](Tape& t) { return t.unary(TapeOp::PowC, x0(t), 2.0); },
                    -2.0},
-        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(TapeOp::Exp, x0(t)); }, 1000.0}),
+        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(TapeOp::Exp, x0(t)); }, 1000.0},
+        DomainCase{"GammaAtAPole", [](Tape& t) { return t.unary(TapeOp::Gamma, x0(t)); }, -2.0},
+        DomainCase{"LogGammaOfZero", [](Tape& t) { return t.unary(TapeOp::LogGamma, x0(t)); },
+                   0.0}),
     [](const testing::TestParamInfo<DomainCase>& info) { return std::string(info.param.name); });
 
 TEST(Derivatives, SqrtAtZeroHasNoGradient) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -105,6 +108,33 @@ TEST(ModelForms, LinearProgramsEndOptimal) {
     ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
     ASSERT_EQ(result.solves.size(), 1u);
     EXPECT_EQ(result.solves[0].modelStatus, c.status);
+  }
+}
+
+// gamma and logGamma of a variable, solved with their exact derivatives: both have their
+// minimum where the digamma function is zero.
+TEST(ModelForms, GammaFunctionsOfAVariableReachTheirMinimum) {
+  struct GammaCase {
+    const char* objective;
+    double minimum;
+  };
+  const GammaCase cases[] = {{"logGamma(x)", -0.12148629053584936},
+                             {"gamma(x)", 0.8856031944108889},
+                             {"sqr(logGamma(x) - 1)", 0}};
+  const double argmin[] = {1.46163214496836, 1.46163214496836, 3.31244088253916};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].objective);
+    EngineResult result = runText(
+        std::string("Variables x, z;\nx.lo = 0.5; x.up = 5; x.l = 4;\nEquation e;\ne.. z =e= ") +
+        cases[k].objective +
+        ";\nModel m / all /;\nsolve m using nlp minimizing z;\n"
+        "File o / 'o.txt' /;\nput o x.l:0:14 /;\n");
+    ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+    ASSERT_EQ(result.solves.size(), 1u);
+    EXPECT_NEAR(result.solves[0].objective, cases[k].minimum, 1e-12);
+    std::vector<double> x = numbers(putText(result, "o.txt"));
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_NEAR(x[0], argmin[k], 1e-7);
   }
 }
 

@@ -1,0 +1,295 @@
+#pragma once
+// What each operation and function of the language computes: its value, its domain, and its
+// first and second partial derivatives. The interpreter, the compiled assignments, the tapes
+// (one point at a time) and the set programs (all points of a set at once) all evaluate through
+// this one table, so an operation means the same everywhere.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "engine/evaluation/SpecialFunctions.h"
+#include "engine/frontend/Ast.h"
+
+namespace tarvelin::engine {
+
+// The functions of one argument, one row each: the function (its name in Function and in
+// TapeOp), its name in messages, its domain and the rule broken outside it, its value, and its
+// first and second derivatives. In the expressions x is the argument and v the value. A new
+// differentiable function is one row here (the language's checker says which functions may
+// take a variable).
+// clang-format off
+#define TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(ROW) \
+  ROW(Sqr, "sqr", true, nullptr, x * x, 2 * x, 2) \
+  ROW(Sqrt, "sqrt", x >= 0, "argument is negative", std::sqrt(x), 0.5 / v, -0.25 / (v * x)) \
+  ROW(Abs, "abs", true, nullptr, std::fabs(x), x > 0 ? 1 : (x < 0 ? -1 : 0), 0) \
+  ROW(Exp, "exp", true, nullptr, std::exp(x), v, v) \
+  ROW(Log, "log", x > 0, "argument is not positive", std::log(x), 1 / x, -1 / (x * x)) \
+  ROW(Log10, "log10", x > 0, "argument is not positive", std::log10(x), 1 / (x * kLog10), -1 / (x * x * kLog10)) \
+  ROW(Log2, "log2", x > 0, "argument is not positive", std::log2(x), 1 / (x * kLog2), -1 / (x * x * kLog2)) \
+  ROW(Sin, "sin", true, nullptr, std::sin(x), std::cos(x), -v) \
+  ROW(Cos, "cos", true, nullptr, std::cos(x), -std::sin(x), -v) \
+  ROW(Tan, "tan", true, nullptr, std::tan(x), 1 + v * v, 2 * v * (1 + v * v)) \
+  ROW(ArcSin, "arcsin", x >= -1 && x <= 1, "argument is outside [-1, 1]", std::asin(x), 1 / std::sqrt(1 - x * x), x / std::pow(1 - x * x, 1.5)) \
+  ROW(ArcCos, "arccos", x >= -1 && x <= 1, "argument is outside [-1, 1]", std::acos(x), -1 / std::sqrt(1 - x * x), -x / std::pow(1 - x * x, 1.5)) \
+  ROW(ArcTan, "arctan", true, nullptr, std::atan(x), 1 / (1 + x * x), -2 * x * (1 / (1 + x * x)) * (1 / (1 + x * x))) \
+  ROW(Sinh, "sinh", true, nullptr, std::sinh(x), std::cosh(x), v) \
+  ROW(Cosh, "cosh", true, nullptr, std::cosh(x), std::sinh(x), v) \
+  ROW(Tanh, "tanh", true, nullptr, std::tanh(x), 1 - v * v, -2 * v * (1 - v * v)) \
+  ROW(Errorf, "errorf", true, nullptr, 0.5 * std::erfc(-x / std::sqrt(2.0)), normalDensity(x), -x * normalDensity(x)) \
+  ROW(Gamma, "gamma", x > 0 || x != std::floor(x), "argument is zero or a negative whole number", std::tgamma(x), v * digamma(x), v * (digamma(x) * digamma(x) + trigamma(x))) \
+  ROW(LogGamma, "logGamma", x > 0, "argument is not positive", std::lgamma(x), digamma(x), trigamma(x))
+// clang-format on
+
+inline constexpr double kLog10 = 2.302585092994045684;  // ln 10
+inline constexpr double kLog2 = 0.6931471805599453094;  // ln 2
+// The standard normal density, the derivative of errorf.
+inline double normalDensity(double x) {
+  return std::exp(-0.5 * x * x) / std::sqrt(2 * 3.14159265358979323846);
+}
+
+// An operation of a compiled program (a tape or a set program): the leaves, the arithmetic,
+// and after Max one operation per function of one argument (isFunctionOfOne counts on that).
+enum class TapeOp : std::uint8_t {
+  Const,
+  Var,  // a = column, b = local index among this tape's columns
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Neg,
+  Pow,      // x ** y, both may depend on columns; x must be positive
+  PowC,     // x ** c, constant c; x must not be negative
+  PowInt,   // power(x, n), whole n; any sign of x
+  SignPow,  // sign(x) |x| ** c, constant c > 0
+  Min,
+  Max,
+#define TARVELIN_OPERATION(function, ...) function,
+  TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+};
+
+// The operations of the functions of one argument, in the table's order.
+inline constexpr TapeOp kFunctionsOfOneArgument[] = {
+#define TARVELIN_OPERATION(function, ...) TapeOp::function,
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+};
+
+// Points are swept in blocks of this many, so a block's values and adjoints stay in cache.
+inline constexpr std::size_t kPointBlock = 256;
+
+// A number's bits: equal constants are one node only when they are the same bits (0 and -0
+// differ).
+inline std::uint64_t bitsOf(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+inline bool isLeaf(TapeOp op) {
+  return op == TapeOp::Const || op == TapeOp::Var;
+}
+
+// The operation a function of one variable argument compiles to; none for the functions with
+// further parameters (power, signPower, min, max, ...), which each compiler handles itself, and
+// for those without a derivative.
+inline std::optional<TapeOp> unaryTapeOp(Function f) {
+  switch (f) {
+#define TARVELIN_OPERATION(function, ...) \
+  case Function::function:                \
+    return TapeOp::function;
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+    default:
+      return std::nullopt;
+  }
+}
+
+// A function of one argument (from the table) or a power with a constant exponent: phi(r).
+inline bool isFunctionOfOne(TapeOp op) {
+  return op == TapeOp::PowC || op == TapeOp::PowInt || op == TapeOp::SignPow || op > TapeOp::Max;
+}
+
+// The name a function of one argument has in messages: "sqrt".
+inline const char* functionName(TapeOp op) {
+  switch (op) {
+#define TARVELIN_OPERATION(function, name, ...) \
+  case TapeOp::function:                        \
+    return name;
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+    default:
+      return "";
+  }
+}
+
+// A function of one argument at x: false outside its domain (with the rule it breaks, null for
+// functions defined everywhere), else its value, which may be infinite or not a number.
+struct DomainRule {
+  bool inside = true;
+  const char* rule = nullptr;
+};
+inline DomainRule functionValue(TapeOp op, double x, double& v) {
+  switch (op) {
+#define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
+  case TapeOp::function:                                             \
+    if (!(domain)) return {false, rule};                             \
+    v = value;                                                       \
+    return {};
+    TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+    default:
+      return {false, nullptr};
+  }
+}
+
+// The value of a non-leaf operation; false outside its domain or when not a finite number.
+inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
+  switch (op) {
+    case TapeOp::Const:
+    case TapeOp::Var:
+      return false;
+    case TapeOp::Add:
+      v = va + vb;
+      break;
+    case TapeOp::Sub:
+      v = va - vb;
+      break;
+    case TapeOp::Mul:
+      v = va * vb;
+      break;
+    case TapeOp::Div:
+      if (vb == 0) return false;
+      v = va / vb;
+      break;
+    case TapeOp::Neg:
+      v = -va;
+      break;
+    case TapeOp::Pow:
+      if (va <= 0) return false;
+      v = std::pow(va, vb);
+      break;
+    case TapeOp::PowC:
+      if (va < 0 || (va == 0 && c < 0)) return false;
+      v = std::pow(va, c);
+      break;
+    case TapeOp::PowInt:
+      if (va == 0 && c < 0) return false;
+      v = std::pow(va, c);
+      break;
+    case TapeOp::SignPow:
+      v = (va < 0 ? -1 : 1) * std::pow(std::fabs(va), c);
+      break;
+    case TapeOp::Min:
+      v = std::min(va, vb);
+      break;
+    case TapeOp::Max:
+      v = std::max(va, vb);
+      break;
+#define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
+  case TapeOp::function: {                                           \
+    const double x = va;                                             \
+    if (!(domain)) return false;                                     \
+    v = value;                                                       \
+    break;                                                           \
+  }
+      TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+  }
+  return std::isfinite(v);
+}
+
+struct Partials {
+  double da = 0, db = 0, daa = 0, dab = 0, dbb = 0;
+};
+
+// d^k/dx^k of x^c for k = 1, 2, written so that c = 0, 1, 2 stay exact at x = 0.
+inline void powerPartials(double x, double c, Partials& p) {
+  if (c == 0) return;
+  if (c == 1) {
+    p.da = 1;
+    return;
+  }
+  if (c == 2) {
+    p.da = 2 * x;
+    p.daa = 2;
+    return;
+  }
+  p.da = c * std::pow(x, c - 1);
+  p.daa = c * (c - 1) * std::pow(x, c - 2);
+}
+
+// The partial derivatives of an operation at its operands va, vb (constant c) and value v.
+inline Partials tapePartials(TapeOp op, double va, double vb, double c, double v) {
+  Partials p;
+  switch (op) {
+    case TapeOp::Const:
+    case TapeOp::Var:
+      break;
+    case TapeOp::Add:
+      p.da = 1;
+      p.db = 1;
+      break;
+    case TapeOp::Sub:
+      p.da = 1;
+      p.db = -1;
+      break;
+    case TapeOp::Mul:
+      p.da = vb;
+      p.db = va;
+      p.dab = 1;
+      break;
+    case TapeOp::Div:
+      p.da = 1 / vb;
+      p.db = -va / (vb * vb);
+      p.dab = -1 / (vb * vb);
+      p.dbb = 2 * va / (vb * vb * vb);
+      break;
+    case TapeOp::Neg:
+      p.da = -1;
+      break;
+    case TapeOp::Pow: {
+      double lx = std::log(va);
+      p.da = vb * v / va;
+      p.db = v * lx;
+      p.daa = vb * (vb - 1) * v / (va * va);
+      p.dab = v / va * (1 + vb * lx);
+      p.dbb = v * lx * lx;
+      break;
+    }
+    case TapeOp::PowC:
+    case TapeOp::PowInt:
+      powerPartials(va, c, p);
+      break;
+    case TapeOp::SignPow: {
+      double ax = std::fabs(va);
+      if (ax == 0) {
+        p.da = c == 1 ? 1 : 0;
+        break;
+      }
+      p.da = c * std::pow(ax, c - 1);
+      p.daa = c * (c - 1) * (va < 0 ? -1 : 1) * std::pow(ax, c - 2);
+      break;
+    }
+    case TapeOp::Min:
+      (va <= vb ? p.da : p.db) = 1;
+      break;
+    case TapeOp::Max:
+      (va >= vb ? p.da : p.db) = 1;
+      break;
+#define TARVELIN_OPERATION(function, name, domain, rule, value, first, second) \
+  case TapeOp::function: {                                                     \
+    [[maybe_unused]] const double x = va;                                      \
+    p.da = first;                                                              \
+    p.daa = second;                                                            \
+    break;                                                                     \
+  }
+      TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
+#undef TARVELIN_OPERATION
+  }
+  return p;
+}
+
+}  // namespace tarvelin::engine
