@@ -337,22 +337,9 @@ bool SetExpression::evaluateOperations(std::size_t count) {
       case OpKind::Const:
       case OpKind::Invariant:
         continue;  // filled once per run
-      case OpKind::Load: {
-        const Load& l = loads_[static_cast<std::size_t>(op.load)];
-        if (sets_.size() == 1) {  // the usual sweep over one set
-          const std::size_t* at = positions_[0].data();
-          const double* base = l.base + l.fixed;
-          const std::size_t stride = l.strides[0];
-          for (std::size_t k = 0; k < count; ++k) out[k] = base[stride * at[k]];
-          break;
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-          std::size_t at = l.fixed;
-          for (std::size_t s = 0; s < sets_.size(); ++s) at += l.strides[s] * positions_[s][k];
-          out[k] = l.base[at];
-        }
+      case OpKind::Load:
+        loadBlock(loads_[static_cast<std::size_t>(op.load)], count, out);
         break;
-      }
       case OpKind::Ord:
         for (std::size_t k = 0; k < count; ++k) {
           out[k] = static_cast<double>(positions_[static_cast<std::size_t>(op.set)][k] + 1);
@@ -392,29 +379,48 @@ bool SetExpression::evaluateOperations(std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) out[k] = a[k] != 0 ? b[k] : c[k];
         break;
       }
-      case OpKind::Call: {
-        if (std::optional<TapeOp> function = unaryTapeOp(op.expr->function)) {
-          const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kPointBlock];
-          for (std::size_t k = 0; k < count; ++k) {
-            if (!functionValue(*function, x[k], out[k]).inside) return false;
-          }
-          break;
-        }
-        double args[4];
-        std::size_t n = op.args.size();
-        for (std::size_t k = 0; k < count; ++k) {
-          for (std::size_t j = 0; j < n; ++j) {
-            args[j] = work_[static_cast<std::size_t>(op.args[j]) * kPointBlock + k];
-          }
-          out[k] = applyFunction(op.expr->function, std::span<const double>(args, n), op.expr->pos);
-        }
+      case OpKind::Call:
+        if (!callBlock(op, count, out)) return false;
         break;
-      }
     }
     // The interpreter checks sums and products for undefined results; every result is
     // checked here, and anything not a number goes back to the interpreter.
     for (std::size_t k = 0; k < count; ++k) finite = finite && !std::isnan(out[k]);
     if (!finite) return false;
+  }
+  return true;
+}
+
+void SetExpression::loadBlock(const Load& l, std::size_t count, double* out) const {
+  if (sets_.size() == 1) {  // the usual sweep over one set
+    const std::size_t* at = positions_[0].data();
+    const double* base = l.base + l.fixed;
+    const std::size_t stride = l.strides[0];
+    for (std::size_t k = 0; k < count; ++k) out[k] = base[stride * at[k]];
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t at = l.fixed;
+    for (std::size_t s = 0; s < sets_.size(); ++s) at += l.strides[s] * positions_[s][k];
+    out[k] = l.base[at];
+  }
+}
+
+bool SetExpression::callBlock(const Op& op, std::size_t count, double* out) const {
+  if (std::optional<TapeOp> function = unaryTapeOp(op.expr->function)) {
+    const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kPointBlock];
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!functionValue(*function, x[k], out[k]).inside) return false;
+    }
+    return true;
+  }
+  double args[4];
+  std::size_t n = op.args.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t j = 0; j < n; ++j) {
+      args[j] = work_[static_cast<std::size_t>(op.args[j]) * kPointBlock + k];
+    }
+    out[k] = applyFunction(op.expr->function, std::span<const double>(args, n), op.expr->pos);
   }
   return true;
 }

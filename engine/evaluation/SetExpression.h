@@ -102,6 +102,9 @@ class SetExpression {
   // Evaluates the block's operations; false at a domain error or a value that is not a number.
   bool evaluateBlock(std::size_t count);
   bool evaluateOperations(std::size_t count);
+  // One operation over the block: a reference's values, a function's (false outside its domain).
+  void loadBlock(const Load& load, std::size_t count, double* out) const;
+  bool callBlock(const Op& op, std::size_t count, double* out) const;
 
   std::vector<const Symbol*> sets_;
   std::vector<std::size_t> sizes_;

@@ -81,13 +81,25 @@ class Tape {
   int add(const TapeNode& node);
   bool forward(const double* x) const;
   void reverse(std::vector<double>& adjoint) const;
+  // The Hessian (TapeHessian.cpp)
   void prepare() const;
   void splitElements() const;
   void computePartials() const;
   bool topWeights(double scale, bool gaussNewton) const;
   bool elementHessian(const Element& e, std::vector<double>& values) const;
+  bool outerProductHessian(const Element& e, std::vector<double>& values) const;
+  bool partsHessian(const Element& e, std::vector<double>& values) const;
+  void elementTangents(const Element& e) const;
+  bool elementAdjointTangents(const Element& e) const;
   void enterElement(const Element& e) const;
   void elementReverse(const Element& e) const;
+  // Where a node, or the Var node of the element's column j, stands in the current element.
+  std::size_t positionOf(int node) const {
+    return static_cast<std::size_t>(position_[static_cast<std::size_t>(node)]);
+  }
+  std::size_t columnPosition(const Element& e, std::size_t j) const {
+    return positionOf(varNodes_[static_cast<std::size_t>(e.columns[j])]);
+  }
 
   std::vector<TapeNode> nodes_;
   std::vector<int> columns_;

@@ -1,43 +1,37 @@
 #include "engine/frontend/Checker.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 
 namespace tarvelin::engine {
 namespace {
 
-const std::map<std::string, Attr>& variableAttrs() {
-  static const std::map<std::string, Attr> attrs = {{"l", Attr::Level},    {"lo", Attr::Lower},
-                                                    {"up", Attr::Upper},   {"fx", Attr::Fixed},
-                                                    {"m", Attr::Marginal}, {"scale", Attr::Scale}};
-  return attrs;
-}
-
-const std::map<std::string, Attr>& modelAttrs() {
-  static const std::map<std::string, Attr> attrs = {
-      {"modelstat", Attr::ModelStatus}, {"solvestat", Attr::SolverStatus},
-      {"objval", Attr::ObjectiveValue}, {"iterusd", Attr::IterationsUsed},
-      {"resusd", Attr::SecondsUsed},    {"numequ", Attr::Rows},
-      {"numvar", Attr::Columns},        {"iterlim", Attr::IterationLimit},
-      {"reslim", Attr::TimeLimit}};
-  return attrs;
-}
-
-// Model attributes that steer listings or other solvers: accepted and kept, with no effect on
-// what Ipopt computes.
-bool isModelOption(const std::string& name) {
-  static const std::set<std::string> names = {
-      "limrow",    "limcol",    "solprint", "sysout",   "optfile",  "scaleopt",  "workfactor",
-      "workspace", "holdfixed", "tolproj",  "dictfile", "threads",  "optcr",     "optca",
-      "nodlim",    "domlim",    "bratio",   "cheat",    "cutoff",   "trylinear", "solvelink",
-      "savepoint", "prioropt",  "integer1", "integer2", "integer3", "integer4",  "integer5"};
-  return names.count(name) != 0;
-}
-
-bool isFileAttr(const std::string& name) {
-  return name == "nw" || name == "nd" || name == "nr" || name == "nz" || name == "pw" ||
-         name == "lw" || name == "tw" || name == "ap";
+// "sum(arc(i,j), ...)" where i is already controlled: no run over i, only the condition on the
+// element at hand; where it fails, the operation's empty value.
+void reduceOverElementAtHand(Expr& expr) {
+  std::unique_ptr<Expr> body = std::move(expr.args[0]);
+  expr.args.clear();
+  expr.index.clear();
+  if (!expr.condition) {
+    expr.kind = ExprKind::Sum;
+    expr.args.push_back(std::move(body));
+    expr.inverse.assign(1, false);
+  } else if (expr.reduce == ReduceOp::Sum) {
+    expr.kind = ExprKind::Dollar;
+    expr.args.push_back(std::move(body));
+    expr.args.push_back(std::move(expr.condition));
+  } else {
+    auto empty = std::make_unique<Expr>();
+    empty->pos = expr.pos;
+    empty->number = expr.reduce == ReduceOp::Prod   ? 1.0
+                    : expr.reduce == ReduceOp::Smin ? kInf
+                                                    : -kInf;
+    expr.kind = ExprKind::Call;
+    expr.function = Function::IfThen;
+    expr.name = "ifThen";
+    expr.args.push_back(std::move(expr.condition));
+    expr.args.push_back(std::move(body));
+    expr.args.push_back(std::move(empty));
+  }
 }
 
 }  // namespace
@@ -82,46 +76,12 @@ void Checker::checkStatement(Stmt& stmt) {
       checkExpr(*stmt.value, {});
       break;
     }
-    case StmtKind::EquationDef: {
-      Symbol& eq = *stmt.symbol;
-      if (eq.definition) {
-        fail(stmt.pos, "equation '" + eq.name + "' is already defined (line " +
-                           std::to_string(eq.definition->pos.line) + ")");
-      }
-      if (stmt.domain.size() != eq.domain.size()) {
-        fail(stmt.pos, eq.indexed() ? "equation '" + eq.name + "' is declared over " +
-                                          domainText(eq) + " and must be defined over it"
-                                    : "equation '" + eq.name + "' is scalar and takes no index");
-      }
-      for (std::size_t k = 0; k < stmt.domain.size(); ++k) {
-        Symbol* set = controlSet(stmt.domain[k]);
-        if (set->root() != eq.domain[k]) {
-          fail(stmt.domain[k].pos, "set '" + set->name + "' is not the domain of '" + eq.name +
-                                       "' (declared over " + domainText(eq) + ")");
-        }
-      }
-      if (stmt.condition) checkExpr(*stmt.condition, {});
-      Context context;
-      context.inEquation = true;
-      checkExpr(*stmt.lhs, context);
-      checkExpr(*stmt.rhs, context);
-      if (stmt.condition && stmt.condition->hasVariable) {
-        fail(stmt.condition->pos, "a condition cannot depend on a variable (use its level .l)");
-      }
+    case StmtKind::EquationDef:
+      checkEquationDef(stmt);
       break;
-    }
-    case StmtKind::Loop: {
-      // "loop(arc(i,j), ...)" inside a loop over i runs over j alone.
-      std::erase_if(stmt.domain, [&](const IndexArg& arg) {
-        if (!arg.fromMember) return false;
-        Symbol* set = program_.symbols.find(arg.name);
-        return set && isControlled(set);
-      });
-      for (IndexArg& arg : stmt.domain) controlSet(arg);
-      if (stmt.condition) checkExpr(*stmt.condition, {});
-      checkBody(stmt.body);
+    case StmtKind::Loop:
+      checkLoop(stmt);
       break;
-    }
     case StmtKind::Abort:
       if (stmt.condition) checkExpr(*stmt.condition, {});
       break;
@@ -135,36 +95,11 @@ void Checker::checkStatement(Stmt& stmt) {
       checkExpr(*stmt.condition, {});
       checkBody(stmt.body);
       break;
-    case StmtKind::For: {
-      Expr& target = *stmt.target;
-      target.symbol = lookup(target.name, target.pos);
-      if (target.symbol->kind != SymbolKind::Parameter || target.symbol->indexed() ||
-          !target.index.empty() || !target.attrName.empty()) {
-        fail(target.pos, "a for statement counts with a scalar parameter");
-      }
-      checkExpr(*stmt.value, {});
-      checkExpr(*stmt.rhs, {});
-      if (stmt.lhs) checkExpr(*stmt.lhs, {});
-      checkBody(stmt.body);
+    case StmtKind::For:
+      checkFor(stmt);
       break;
-    }
     case StmtKind::Display:
-      for (auto& item : stmt.items) {
-        if (!item) continue;
-        Symbol* symbol = lookup(item->name, item->pos);
-        item->symbol = symbol;
-        if (!item->index.empty()) fail(item->index[0].pos, "display shows whole symbols");
-        if (!item->attrName.empty()) {
-          if (symbol->kind == SymbolKind::Set || symbol->kind == SymbolKind::Parameter) {
-            fail(item->attrPos, std::string(symbolKindName(symbol->kind)) + " '" + symbol->name +
-                                    "' has no attribute '." + item->attrName + "'");
-          }
-          resolveAttr(*item, {}, false);
-        } else if (symbol->kind == SymbolKind::Model || symbol->kind == SymbolKind::File) {
-          fail(item->pos, "display a model or file through an attribute, such as '" + symbol->name +
-                              (symbol->kind == SymbolKind::Model ? ".modelstat'" : ".nw'"));
-        }
-      }
+      checkDisplay(stmt);
       break;
     case StmtKind::Option:
     case StmtKind::Solve:
@@ -181,88 +116,75 @@ void Checker::checkStatement(Stmt& stmt) {
   controlled_.resize(mark);
 }
 
-void Checker::resolveAttr(Expr& expr, Context context, bool isTarget) {
-  Symbol& symbol = *expr.symbol;
-  const std::string& a = expr.attrName;
-  SourcePos at = expr.attrPos;
-  switch (symbol.kind) {
-    case SymbolKind::Set:
-      if (a == "tl" && context.inPut) {
-        expr.attr = Attr::Label;
-        return;
-      }
-      if (a.empty() && !expr.index.empty()) {
-        expr.attr = Attr::Member;
-        return;
-      }
-      fail(a.empty() ? expr.pos : at, a.empty()
-                                          ? "set '" + symbol.name + "' cannot be used as a value"
-                                          : "attribute '." + a + "' of set '" + symbol.name +
-                                                "' is not supported here (.tl in put statements)");
-    case SymbolKind::Parameter:
-      if (!a.empty()) fail(at, "parameter '" + symbol.name + "' has no attribute '." + a + "'");
-      expr.attr = Attr::Value;
-      return;
-    case SymbolKind::Variable: {
-      if (a.empty() && !context.inEquation && program_.dotLAt(expr.pos.line)) {
-        expr.attr = Attr::Level;  // $onDotL: the level, as if written x.l
-        return;
-      }
-      if (a.empty()) {
-        if (!context.inEquation) {
-          fail(expr.pos,
-               "variable '" + symbol.name + "' needs an attribute here (.l, .lo, .up or .fx)");
-        }
-        expr.attr = Attr::Value;
-        expr.hasVariable = true;
-        return;
-      }
-      auto it = variableAttrs().find(a);
-      if (it == variableAttrs().end()) {
-        fail(at, "variable attribute '." + a + "' is not supported by this engine");
-      }
-      if (it->second == Attr::Fixed && !isTarget) fail(at, "'.fx' can only be assigned");
-      expr.attr = it->second;
-      return;
+void Checker::checkEquationDef(Stmt& stmt) {
+  Symbol& eq = *stmt.symbol;
+  if (eq.definition) {
+    fail(stmt.pos, "equation '" + eq.name + "' is already defined (line " +
+                       std::to_string(eq.definition->pos.line) + ")");
+  }
+  if (stmt.domain.size() != eq.domain.size()) {
+    fail(stmt.pos, eq.indexed() ? "equation '" + eq.name + "' is declared over " + domainText(eq) +
+                                      " and must be defined over it"
+                                : "equation '" + eq.name + "' is scalar and takes no index");
+  }
+  for (std::size_t k = 0; k < stmt.domain.size(); ++k) {
+    Symbol* set = controlSet(stmt.domain[k]);
+    if (set->root() != eq.domain[k]) {
+      fail(stmt.domain[k].pos, "set '" + set->name + "' is not the domain of '" + eq.name +
+                                   "' (declared over " + domainText(eq) + ")");
     }
-    case SymbolKind::Equation:
-      if (a == "scale") {
-        expr.attr = Attr::Scale;
-      } else if (a == "l" && !isTarget) {
-        expr.attr = Attr::Level;
-      } else if (a == "m" && !isTarget) {
-        expr.attr = Attr::Marginal;
-      } else {
-        fail(a.empty() ? expr.pos : at,
-             "equation '" + symbol.name + "' can be read only as .l or .m outside its definition");
+  }
+  if (stmt.condition) checkExpr(*stmt.condition, {});
+  Context context;
+  context.inEquation = true;
+  checkExpr(*stmt.lhs, context);
+  checkExpr(*stmt.rhs, context);
+  if (stmt.condition && stmt.condition->hasVariable) {
+    fail(stmt.condition->pos, "a condition cannot depend on a variable (use its level .l)");
+  }
+}
+
+void Checker::checkLoop(Stmt& stmt) {
+  // "loop(arc(i,j), ...)" inside a loop over i runs over j alone.
+  std::erase_if(stmt.domain, [&](const IndexArg& arg) {
+    if (!arg.fromMember) return false;
+    Symbol* set = program_.symbols.find(arg.name);
+    return set && isControlled(set);
+  });
+  for (IndexArg& arg : stmt.domain) controlSet(arg);
+  if (stmt.condition) checkExpr(*stmt.condition, {});
+  checkBody(stmt.body);
+}
+
+void Checker::checkFor(Stmt& stmt) {
+  Expr& target = *stmt.target;
+  target.symbol = lookup(target.name, target.pos);
+  if (target.symbol->kind != SymbolKind::Parameter || target.symbol->indexed() ||
+      !target.index.empty() || !target.attrName.empty()) {
+    fail(target.pos, "a for statement counts with a scalar parameter");
+  }
+  checkExpr(*stmt.value, {});
+  checkExpr(*stmt.rhs, {});
+  if (stmt.lhs) checkExpr(*stmt.lhs, {});
+  checkBody(stmt.body);
+}
+
+void Checker::checkDisplay(Stmt& stmt) {
+  for (auto& item : stmt.items) {
+    if (!item) continue;
+    Symbol* symbol = lookup(item->name, item->pos);
+    item->symbol = symbol;
+    if (!item->index.empty()) fail(item->index[0].pos, "display shows whole symbols");
+    if (!item->attrName.empty()) {
+      if (symbol->kind == SymbolKind::Set || symbol->kind == SymbolKind::Parameter) {
+        fail(item->attrPos, std::string(symbolKindName(symbol->kind)) + " '" + symbol->name +
+                                "' has no attribute '." + item->attrName + "'");
       }
-      return;
-    case SymbolKind::Model: {
-      if (isModelOption(a)) {
-        expr.attr = Attr::ModelOption;
-        expr.fileAttr = a;
-        return;
-      }
-      auto it = modelAttrs().find(a);
-      if (it == modelAttrs().end()) {
-        fail(a.empty() ? expr.pos : at, "model '" + symbol.name +
-                                            "' needs an attribute such as "
-                                            ".modelstat, .solvestat or .objval");
-      }
-      if (isTarget && it->second != Attr::IterationLimit && it->second != Attr::TimeLimit) {
-        fail(at, "model attribute '." + a + "' is set by the solve and cannot be assigned");
-      }
-      expr.attr = it->second;
-      return;
+      resolveAttr(*item, {}, false);
+    } else if (symbol->kind == SymbolKind::Model || symbol->kind == SymbolKind::File) {
+      fail(item->pos, "display a model or file through an attribute, such as '" + symbol->name +
+                          (symbol->kind == SymbolKind::Model ? ".modelstat'" : ".nw'"));
     }
-    case SymbolKind::File:
-      if (!isFileAttr(a)) {
-        fail(a.empty() ? expr.pos : at,
-             "file '" + symbol.name + "' needs an attribute: .nw .nd .nr .nz .pw .lw .tw .ap");
-      }
-      expr.attr = Attr::FileAttr;
-      expr.fileAttr = a;
-      return;
   }
 }
 
@@ -469,82 +391,66 @@ void Checker::checkExpr(Expr& expr, Context context) {
     case ExprKind::Number:
       return;
     case ExprKind::Ref:
-      checkRef(expr, context, false);
-      return;
+      return checkRef(expr, context, false);
     case ExprKind::Card:
-    case ExprKind::Ord: {
-      IndexArg& arg = expr.index[0];
-      Symbol* set = lookup(arg.name, arg.pos);
-      if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
-      if (expr.kind == ExprKind::Ord && !isControlled(set)) {
-        fail(arg.pos, "set '" + set->name + "' is not controlled here, so ord() has no element");
-      }
-      arg.set = set;
-      expr.symbol = set;
-      return;
-    }
+    case ExprKind::Ord:
+      return checkCardOrOrd(expr);
     case ExprKind::SameAs:
-      for (IndexArg& arg : expr.index) {
-        if (arg.isLabel) continue;
-        Symbol* set = lookup(arg.name, arg.pos);
-        if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
-        if (!isControlled(set)) {
-          fail(arg.pos,
-               "set '" + set->name + "' is not controlled here, so sameas() has no element");
-        }
-        arg.set = set;
-      }
-      return;
-    case ExprKind::Reduce: {
-      if (expr.index[0].fromMember) {
-        Symbol* set = program_.symbols.find(expr.index[0].name);
-        if (set && isControlled(set)) {
-          // "sum(arc(i,j), ...)" where i is already controlled: no run over i, only the
-          // condition on the element at hand; where it fails, the operation's empty value.
-          std::unique_ptr<Expr> body = std::move(expr.args[0]);
-          expr.args.clear();
-          expr.index.clear();
-          if (!expr.condition) {
-            expr.kind = ExprKind::Sum;
-            expr.args.push_back(std::move(body));
-            expr.inverse.assign(1, false);
-          } else if (expr.reduce == ReduceOp::Sum) {
-            expr.kind = ExprKind::Dollar;
-            expr.args.push_back(std::move(body));
-            expr.args.push_back(std::move(expr.condition));
-          } else {
-            auto empty = std::make_unique<Expr>();
-            empty->pos = expr.pos;
-            empty->number = expr.reduce == ReduceOp::Prod   ? 1.0
-                            : expr.reduce == ReduceOp::Smin ? kInf
-                                                            : -kInf;
-            expr.kind = ExprKind::Call;
-            expr.function = Function::IfThen;
-            expr.name = "ifThen";
-            expr.args.push_back(std::move(expr.condition));
-            expr.args.push_back(std::move(body));
-            expr.args.push_back(std::move(empty));
-          }
-          checkExpr(expr, context);
-          return;
-        }
-      }
-      std::size_t mark = controlled_.size();
-      controlSet(expr.index[0]);
-      if (expr.condition) {
-        checkExpr(*expr.condition, context);
-        if (expr.condition->hasVariable) {
-          fail(expr.condition->pos, "a condition cannot depend on a variable (use its level .l)");
-        }
-      }
-      checkExpr(*expr.args[0], context);
-      expr.hasVariable = expr.args[0]->hasVariable;
-      controlled_.resize(mark);
+      return checkSameAs(expr);
+    case ExprKind::Reduce:
+      return checkReduce(expr, context);
+    default:
+      return checkOperation(expr, context);
+  }
+}
+
+void Checker::checkCardOrOrd(Expr& expr) {
+  IndexArg& arg = expr.index[0];
+  Symbol* set = lookup(arg.name, arg.pos);
+  if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+  if (expr.kind == ExprKind::Ord && !isControlled(set)) {
+    fail(arg.pos, "set '" + set->name + "' is not controlled here, so ord() has no element");
+  }
+  arg.set = set;
+  expr.symbol = set;
+}
+
+void Checker::checkSameAs(Expr& expr) {
+  for (IndexArg& arg : expr.index) {
+    if (arg.isLabel) continue;
+    Symbol* set = lookup(arg.name, arg.pos);
+    if (set->kind != SymbolKind::Set) fail(arg.pos, "'" + set->name + "' is not a set");
+    if (!isControlled(set)) {
+      fail(arg.pos, "set '" + set->name + "' is not controlled here, so sameas() has no element");
+    }
+    arg.set = set;
+  }
+}
+
+void Checker::checkReduce(Expr& expr, Context context) {
+  if (expr.index[0].fromMember) {
+    Symbol* set = program_.symbols.find(expr.index[0].name);
+    if (set && isControlled(set)) {
+      reduceOverElementAtHand(expr);
+      checkExpr(expr, context);
       return;
     }
-    default:
-      break;
   }
+  std::size_t mark = controlled_.size();
+  controlSet(expr.index[0]);
+  if (expr.condition) {
+    checkExpr(*expr.condition, context);
+    if (expr.condition->hasVariable) {
+      fail(expr.condition->pos, "a condition cannot depend on a variable (use its level .l)");
+    }
+  }
+  checkExpr(*expr.args[0], context);
+  expr.hasVariable = expr.args[0]->hasVariable;
+  controlled_.resize(mark);
+}
+
+// Operators, functions and conditions: their operands, then what variables may appear in.
+void Checker::checkOperation(Expr& expr, Context context) {
   for (auto& arg : expr.args) {
     checkExpr(*arg, context);
     expr.hasVariable = expr.hasVariable || arg->hasVariable;

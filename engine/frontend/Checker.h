@@ -26,7 +26,15 @@ class Checker {
     bool inEquation = false;
     bool inPut = false;
   };
+  void checkEquationDef(Stmt& stmt);
+  void checkLoop(Stmt& stmt);
+  void checkFor(Stmt& stmt);
+  void checkDisplay(Stmt& stmt);
   void checkExpr(Expr& expr, Context context);
+  void checkCardOrOrd(Expr& expr);
+  void checkSameAs(Expr& expr);
+  void checkReduce(Expr& expr, Context context);
+  void checkOperation(Expr& expr, Context context);
   void checkRef(Expr& expr, Context context, bool isTarget);
   void checkIndex(Expr& expr, Symbol& symbol, bool isTarget);
   void checkIndexOver(Expr& expr, Symbol& symbol, const std::vector<Symbol*>& sets, bool isTarget);
@@ -34,12 +42,17 @@ class Checker {
   void checkAssignedSet(const Expr& target);
   static std::string domainText(const Symbol& symbol);  // "set 'i'", "sets 'i', 'j'"
   static std::string domainText(const std::vector<Symbol*>& domain);
-  void resolveAttr(Expr& expr, Context context, bool isTarget);
   Symbol* lookup(const std::string& name, SourcePos pos) const;
   Symbol* controlSet(IndexArg& arg);  // resolves and pushes; caller pops
   bool isControlled(const Symbol* set) const;
   void checkBody(std::vector<std::unique_ptr<Stmt>>& body);
   [[noreturn]] void fail(SourcePos pos, std::string message) const;
+
+  // Attributes (CheckerAttr.cpp)
+  void resolveAttr(Expr& expr, Context context, bool isTarget);
+  void resolveSetAttr(Expr& expr, Context context);
+  void resolveVariableAttr(Expr& expr, Context context, bool isTarget);
+  void resolveModelAttr(Expr& expr, bool isTarget);
 
   Program& program_;
   std::vector<Symbol*> controlled_;

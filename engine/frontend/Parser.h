@@ -66,7 +66,10 @@ class Parser {
   std::size_t parseElement(Symbol& symbol, std::size_t parts, std::size_t first,
                            std::vector<int>& positions, std::vector<bool>& seen);
   void growUniverse(Symbol& symbol, std::size_t k, int label, std::vector<bool>& seen);
+  struct TableReading;
   void declareTable();
+  void readTableHeadings(TableReading& reading);
+  void readTableRow(TableReading& reading);
   double parseSignedValue();
 
   // Expressions (ParserExpr.cpp)

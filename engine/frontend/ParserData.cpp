@@ -28,6 +28,34 @@ std::string lowerCopy(std::string text) {
   return text;
 }
 
+// A column heading of a table: its labels' positions, and the columns of the line it spans.
+struct TableHeading {
+  std::size_t start = 0, end = 0;
+  std::vector<int> positions;
+};
+
+// The source column just after a token (a quoted label's quotes included).
+std::size_t endColumn(const Token& t) {
+  return static_cast<std::size_t>(t.pos.column) + t.text.size() +
+         (t.kind == TokenKind::String ? 2 : 0);
+}
+
+// The heading a value spanning columns [start, end) of its line belongs to, or null.
+const TableHeading* headingOver(const std::vector<TableHeading>& headings, std::size_t start,
+                                std::size_t end) {
+  const TableHeading* under = nullptr;
+  for (const TableHeading& h : headings) {
+    if (start < h.end && h.start < end) under = &h;
+  }
+  // A value between two headings belongs to the one on its right whose end it does not
+  // pass, as numbers are aligned to the right.
+  for (std::size_t k = 0; !under && k < headings.size(); ++k) {
+    std::size_t previousEnd = k == 0 ? 0 : headings[k - 1].end;
+    if (start >= previousEnd && end <= headings[k].end) under = &headings[k];
+  }
+  return under;
+}
+
 }  // namespace
 
 std::string Parser::parseLabel(const Token& token) {
@@ -315,6 +343,15 @@ void Parser::parseParameterData(Symbol& parameter) {
   }
 }
 
+// A table being read: the entries given so far and the column headings in force.
+struct Parser::TableReading {
+  Symbol& table;
+  std::vector<bool> seen;
+  std::vector<TableHeading> headings{};
+  std::size_t columnParts = 0;  // the column sets, 0 before the first heading line
+  std::vector<int> positions;   // of the entry at hand
+};
+
 // Table name(rows..., columns) [text]
 //            c1   c2  ...       (the column labels; values line up under them)
 //   r1       v    v
@@ -328,43 +365,10 @@ void Parser::declareTable() {
   if (table->domain.size() < 2) fail(name.pos, "a table needs two or more sets");
   table->values.assign(table->size(), 0.0);
   table->text = optionalText();
-  std::vector<bool> seen(table->values.size(), false);
-  struct Heading {
-    std::size_t start, end;  // columns of the source line it spans
-    std::vector<int> positions;
-  };
-  std::vector<Heading> headings;
-  std::size_t columnParts = 0;
-  std::vector<int> positions(table->domain.size());
-  auto lineOf = [&](std::size_t at) { return tokens_[at].pos.line; };
-  auto endColumn = [](const Token& t) {
-    return static_cast<std::size_t>(t.pos.column) + t.text.size() +
-           (t.kind == TokenKind::String ? 2 : 0);
-  };
-  // Reads a heading line: labels (joined by "." for two or more column sets) with their spans.
-  auto readHeadings = [&] {
-    headings.clear();
-    int line = peek().pos.line;
-    while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
-      Heading h;
-      h.start = static_cast<std::size_t>(peek().pos.column);
-      std::size_t parts = 1;
-      std::size_t k = i_;
-      while (tokens_[k + 1].kind == TokenKind::Dot && lineOf(k + 1) == line) {
-        k += 2;
-        ++parts;
-      }
-      if (columnParts == 0) columnParts = parts;
-      if (parts != columnParts || columnParts >= table->domain.size()) {
-        fail(peek().pos, "the column headings of table '" + table->name + "' do not fit its sets");
-      }
-      h.positions.assign(table->domain.size(), 0);
-      parseElement(*table, columnParts, table->domain.size() - columnParts, h.positions, seen);
-      h.end = endColumn(tokens_[i_ - 1]);
-      headings.push_back(std::move(h));
-    }
-  };
-  readHeadings();
+  TableReading reading{.table = *table,
+                       .seen = std::vector<bool>(table->values.size(), false),
+                       .positions = std::vector<int>(table->domain.size())};
+  readTableHeadings(reading);
   // The rows end at ";", at the end of the file or at a declaration's keyword that begins a line.
   auto atNextDeclaration = [&] {
     return atDeclarationWord() && (i_ == 0 || tokens_[i_ - 1].pos.line != peek().pos.line);
@@ -375,41 +379,66 @@ void Parser::declareTable() {
     }
     if (at(TokenKind::Plus)) {
       advance();
-      readHeadings();
+      readTableHeadings(reading);
       continue;
     }
-    int line = peek().pos.line;
-    parseElement(*table, table->domain.size() - columnParts, 0, positions, seen);
-    while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
-      const Token& first = peek();
-      double value = parseSignedValue();
-      std::size_t start = static_cast<std::size_t>(first.pos.column);
-      std::size_t end = endColumn(tokens_[i_ - 1]);
-      const Heading* under = nullptr;
-      for (const Heading& h : headings) {
-        if (start < h.end && h.start < end) under = &h;
-      }
-      // A value between two headings belongs to the one on its right whose end it does not
-      // pass, as numbers are aligned to the right.
-      for (std::size_t k = 0; !under && k < headings.size(); ++k) {
-        std::size_t previousEnd = k == 0 ? 0 : headings[k - 1].end;
-        if (start >= previousEnd && end <= headings[k].end) under = &headings[k];
-      }
-      if (!under) {
-        fail(first.pos, "this value of table '" + table->name + "' is under no column heading");
-      }
-      for (std::size_t k = table->domain.size() - columnParts; k < table->domain.size(); ++k) {
-        positions[k] = under->positions[k];
-      }
-      std::size_t position = flatPosition(*table, positions);
-      if (seen[position]) {
-        fail(first.pos, "duplicate entry '" +
-                            elementLabels(*table, position, program_.symbols.labels()) + "' for '" +
-                            table->name + "'");
-      }
-      seen[position] = true;
-      table->values[position] = value;
+    readTableRow(reading);
+  }
+}
+
+// A heading line: labels (joined by "." for two or more column sets) with their spans.
+void Parser::readTableHeadings(TableReading& reading) {
+  Symbol& table = reading.table;
+  reading.headings.clear();
+  int line = peek().pos.line;
+  while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
+    TableHeading h;
+    h.start = static_cast<std::size_t>(peek().pos.column);
+    std::size_t parts = 1;
+    std::size_t k = i_;
+    while (tokens_[k + 1].kind == TokenKind::Dot && tokens_[k + 1].pos.line == line) {
+      k += 2;
+      ++parts;
     }
+    if (reading.columnParts == 0) reading.columnParts = parts;
+    if (parts != reading.columnParts || reading.columnParts >= table.domain.size()) {
+      fail(peek().pos, "the column headings of table '" + table.name + "' do not fit its sets");
+    }
+    h.positions.assign(table.domain.size(), 0);
+    parseElement(table, reading.columnParts, table.domain.size() - reading.columnParts, h.positions,
+                 reading.seen);
+    h.end = endColumn(tokens_[i_ - 1]);
+    reading.headings.push_back(std::move(h));
+  }
+}
+
+// A row: its labels, then values, each under the heading it lines up with.
+void Parser::readTableRow(TableReading& reading) {
+  Symbol& table = reading.table;
+  std::vector<int>& positions = reading.positions;
+  const std::size_t rowParts = table.domain.size() - reading.columnParts;
+  int line = peek().pos.line;
+  parseElement(table, rowParts, 0, positions, reading.seen);
+  while (!at(TokenKind::Semicolon) && !at(TokenKind::End) && peek().pos.line == line) {
+    const Token& first = peek();
+    double value = parseSignedValue();
+    std::size_t start = static_cast<std::size_t>(first.pos.column);
+    std::size_t end = endColumn(tokens_[i_ - 1]);
+    const TableHeading* under = headingOver(reading.headings, start, end);
+    if (!under) {
+      fail(first.pos, "this value of table '" + table.name + "' is under no column heading");
+    }
+    for (std::size_t k = rowParts; k < table.domain.size(); ++k) {
+      positions[k] = under->positions[k];
+    }
+    std::size_t position = flatPosition(table, positions);
+    if (reading.seen[position]) {
+      fail(first.pos, "duplicate entry '" +
+                          elementLabels(table, position, program_.symbols.labels()) + "' for '" +
+                          table.name + "'");
+    }
+    reading.seen[position] = true;
+    table.values[position] = value;
   }
 }
 
