@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/evaluation/SpecialFunctions.h"
+#include "engine/evaluation/Polygamma.h"
 #include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {

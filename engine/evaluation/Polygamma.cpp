@@ -1,4 +1,4 @@
-#include "engine/evaluation/SpecialFunctions.h"
+#include "engine/evaluation/Polygamma.h"
 
 #include <cmath>
 
