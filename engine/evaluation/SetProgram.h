@@ -7,31 +7,12 @@
 // and variables (a column per point). A program has one or more roots over the same points;
 // reverse sweeps, one per root, give each point's row of the Jacobian.
 #include <cstdint>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/evaluation/Evaluator.h"
-#include "engine/evaluation/Tape.h"
+#include "engine/evaluation/Lowering.h"
 
 namespace tarvelin::engine {
-
-// The elements bound at each point: positions[p * sets.size() + k] for set sets[k].
-struct PointSet {
-  std::vector<const Symbol*> sets;
-  std::vector<int> positions;
-  std::size_t size = 1;
-
-  void bind(std::size_t point, Env& env) const;
-  void unbind(Env& env) const;
-};
-
-// Thrown while compiling when an expression's shape differs between points (a condition that
-// holds at some points only, inside a part with variables): such an expression is compiled per
-// point, as a tape, instead.
-struct NotUniformOverPoints : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 class SetProgram {
  public:
@@ -62,7 +43,7 @@ class SetProgram {
   }
 
  private:
-  friend class SetCompiler;
+  friend class SetProgramBuilder;
   struct Node {
     TapeOp op = TapeOp::Const;
     int a = -1;
@@ -96,32 +77,21 @@ class SetProgram {
   std::vector<std::vector<int>> reach_;  // per root: the nodes it reads, ascending
 };
 
-// Builds a program over the points of a PointSet from expressions, with their sets bound at
-// each point. Equal operations on equal operands, and equal data, are stored once.
-class SetCompiler {
+// Builds a program over the points of a PointSet from expressions, lowered with their sets bound
+// at each point (Lowering.h). Equal operations on equal operands, and equal data, are stored once.
+class SetProgramBuilder final : public LoweredProgram {
  public:
-  SetCompiler(Env& env, const PointSet& points, ColumnOf columnOf);
-  // Compiles expr as a new root; returns the root's index.
+  SetProgramBuilder(Env& env, const PointSet& points, ColumnOf columnOf);
+  // Lowers expr as a new root; returns the root's index.
   std::size_t addRoot(const Expr& expr);
   SetProgram finish();
 
- private:
-  int compile(const Expr& expr);
-  int leafOrConstant(const Expr& expr);
-  int variable(const Expr& expr);
-  int sum(const Expr& expr);
-  int product(const Expr& expr);
-  int reduce(const Expr& expr);
-  int call(const Expr& expr);
-  int power(const Expr& expr);
-  int constant(double value);
-  int data(std::vector<double> values);
-  int add(TapeOp op, int a, int b = -1, double c = 0);
-  // The value of a part without variables at every point.
-  std::vector<double> valuesAtPoints(const Expr& expr);
-  // True/false at every point, or NotUniformOverPoints.
-  bool uniformCondition(const Expr& condition);
+  int constant(double value) override;
+  int data(std::vector<double> values) override;
+  int variable(std::vector<int> columns) override;
+  int operation(TapeOp op, int a, int b = -1, double c = 0) override;
 
+ private:
   Env& env_;
   const PointSet& points_;
   ColumnOf columnOf_;

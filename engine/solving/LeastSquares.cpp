@@ -205,7 +205,7 @@ std::optional<LeastSquaresForm> leastSquaresForm(const std::vector<ObjectiveTerm
   // One program per set of points, with a root per square summed over those points.
   for (const auto& points : collector.pointSets) {
     if (points->size == 0) continue;
-    std::optional<SetCompiler> compiler;
+    std::optional<SetProgramBuilder> compiler;
     for (const Square& square : collector.squares) {
       if (square.points != points.get()) continue;
       if (!compiler) compiler.emplace(env, *points, columnIndex.numbering(columns));

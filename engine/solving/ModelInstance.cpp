@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/evaluation/TapeBuilder.h"
+#include "engine/evaluation/Lowering.h"
 #include "engine/solving/LeastSquares.h"
 #include "engine/solving/ModelGeneration.h"
 
@@ -38,9 +38,9 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     row.relation = def.relation;
     row.lower = def.relation == Relation::Le ? -kInf : 0;
     row.upper = def.relation == Relation::Ge ? kInf : 0;
-    TapeBuilder builder(env, columnIndex.numbering(m.columns), row.tape);
-    int lhs = builder.build(*def.lhs);
-    int rhs = builder.build(*def.rhs);
+    const ColumnOf columnOf = columnIndex.numbering(m.columns);
+    int lhs = lowerToTape(*def.lhs, env, columnOf, row.tape);
+    int rhs = lowerToTape(*def.rhs, env, columnOf, row.tape);
     row.tape.setRoot(row.tape.binary(TapeOp::Sub, lhs, rhs));
     if (row.tape.columns().empty()) {
       double value = 0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/evaluation/TapeBuilder.h"
+#include "engine/evaluation/Lowering.h"
 #include "engine/solving/ModelGeneration.h"
 
 namespace tarvelin::engine {
@@ -26,9 +26,12 @@ bool linearObjectiveRow(ModelInstance& m, const Row& row, const Symbol* objectiv
   double a =
       linearCoefficient(*def.lhs, objective, env) - linearCoefficient(*def.rhs, objective, env);
   if (!std::isfinite(a) || a == 0) return false;
-  TapeBuilder builder(env, index.numbering(m.columns), tape);
-  builder.zeroVariable(objective);
-  int g = tape.binary(TapeOp::Sub, builder.build(*def.lhs), builder.build(*def.rhs));
+  const ColumnOf columnOf = index.numbering(m.columns);
+  // The right side first: columns are numbered as they are met, in the order earlier runs met
+  // them, so the solution's arithmetic stays the same to the bit.
+  int rhs = lowerToTape(*def.rhs, env, columnOf, tape, objective);
+  int lhs = lowerToTape(*def.lhs, env, columnOf, tape, objective);
+  int g = tape.binary(TapeOp::Sub, lhs, rhs);
   tape.setRoot(tape.binary(TapeOp::Mul, tape.constant(-1 / a), g));
   coefficient = a;
   return true;
@@ -106,8 +109,7 @@ void eliminateObjective(ModelInstance& m, Env& env, ColumnIndex& index) {
   bindElement(def, *row.equation, row.position, env);
   Tape tape;
   if (other) {
-    TapeBuilder builder(env, index.numbering(m.columns), tape);
-    tape.setRoot(builder.build(*other));
+    tape.setRoot(lowerToTape(*other, env, index.numbering(m.columns), tape));
   } else if (!linearObjectiveRow(m, row, objective, env, index, tape, sign)) {
     bindElement(def, *row.equation, -1, env);
     return;

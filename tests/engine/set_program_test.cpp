@@ -36,6 +36,9 @@ const SetCase kCases[] = {
     {"InnerSum", "sum(i, q(i) * x * u(j) + sqr(y - q(i)))"},
     {"InnerProductAndExtremes", "prod(i, x + q(i)) + smin(i, y * q(i)) + smax(i, x - q(i))"},
     {"ConditionHoldingEverywhere", "(x * y)$(card(j) > 2) + (y * 5)$(card(j) > 9)"},
+    {"PowersWithParameters",
+     "rPower(x + p(j), 1.5) + vcPower(y + 2, 2.5) + cvPower(p(j) + 1, x) + signPower(x - p(j), 3)"},
+    {"IfThenWithTheSameConditionAtEveryPoint", "ifThen(card(j) > 2, x * p(j), y) + sqr(y)"},
     {"SharedParts", "sqr(x * p(j)) / (sqr(x * p(j)) + sqr(y)) + sqr(x * p(j))"},
 };
 
@@ -70,7 +73,7 @@ TEST_P(SetProgramTest, ValuesMatchTheInterpreterAndJacobianMatchesFiniteDifferen
   for (std::size_t k = 0; k < points.size; ++k) points.positions.push_back(static_cast<int>(k));
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, index.numbering(columns));
+  SetProgramBuilder compiler(env, points, index.numbering(columns));
   compiler.addRoot(body);
   SetProgram set = compiler.finish();
   points.unbind(env);
@@ -142,7 +145,7 @@ TEST(SetProgramDomain, AnyPointOutsideTheDomainFailsTheSweep) {
   points.positions = {0, 1, 2, 3};
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, index.numbering(columns));
+  SetProgramBuilder compiler(env, points, index.numbering(columns));
   compiler.addRoot(*program->symbols.find("e")->definition->rhs);
   SetProgram set = compiler.finish();
   double inside = 4.0, partly = 3.0;  // p(4) = 3.5 > 3
@@ -166,7 +169,7 @@ TEST(SetProgramDomain, ConditionVaryingByPointIsRefused) {
   points.positions = {0, 1, 2, 3};
   std::vector<Column> columns;
   ColumnIndex index;
-  SetCompiler compiler(env, points, index.numbering(columns));
+  SetProgramBuilder compiler(env, points, index.numbering(columns));
   EXPECT_THROW(compiler.addRoot(*program->symbols.find("e")->definition->rhs),
                NotUniformOverPoints);
 }
