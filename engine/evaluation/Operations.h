@@ -11,36 +11,9 @@
 
 #include "engine/evaluation/Polygamma.h"
 #include "engine/frontend/Ast.h"
+#include "engine/frontend/Functions.h"
 
 namespace tarvelin::engine {
-
-// The functions of one argument, one row each: the function (its name in Function and in
-// TapeOp), its name in messages, its domain and the rule broken outside it, its value, and its
-// first and second derivatives. In the expressions x is the argument and v the value. A new
-// differentiable function is one row here (the language's checker says which functions may
-// take a variable).
-// clang-format off
-#define TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(ROW) \
-  ROW(Sqr, "sqr", true, nullptr, x * x, 2 * x, 2) \
-  ROW(Sqrt, "sqrt", x >= 0, "argument is negative", std::sqrt(x), 0.5 / v, -0.25 / (v * x)) \
-  ROW(Abs, "abs", true, nullptr, std::fabs(x), x > 0 ? 1 : (x < 0 ? -1 : 0), 0) \
-  ROW(Exp, "exp", true, nullptr, std::exp(x), v, v) \
-  ROW(Log, "log", x > 0, "argument is not positive", std::log(x), 1 / x, -1 / (x * x)) \
-  ROW(Log10, "log10", x > 0, "argument is not positive", std::log10(x), 1 / (x * kLog10), -1 / (x * x * kLog10)) \
-  ROW(Log2, "log2", x > 0, "argument is not positive", std::log2(x), 1 / (x * kLog2), -1 / (x * x * kLog2)) \
-  ROW(Sin, "sin", true, nullptr, std::sin(x), std::cos(x), -v) \
-  ROW(Cos, "cos", true, nullptr, std::cos(x), -std::sin(x), -v) \
-  ROW(Tan, "tan", true, nullptr, std::tan(x), 1 + v * v, 2 * v * (1 + v * v)) \
-  ROW(ArcSin, "arcsin", x >= -1 && x <= 1, "argument is outside [-1, 1]", std::asin(x), 1 / std::sqrt(1 - x * x), x / std::pow(1 - x * x, 1.5)) \
-  ROW(ArcCos, "arccos", x >= -1 && x <= 1, "argument is outside [-1, 1]", std::acos(x), -1 / std::sqrt(1 - x * x), -x / std::pow(1 - x * x, 1.5)) \
-  ROW(ArcTan, "arctan", true, nullptr, std::atan(x), 1 / (1 + x * x), -2 * x * (1 / (1 + x * x)) * (1 / (1 + x * x))) \
-  ROW(Sinh, "sinh", true, nullptr, std::sinh(x), std::cosh(x), v) \
-  ROW(Cosh, "cosh", true, nullptr, std::cosh(x), std::sinh(x), v) \
-  ROW(Tanh, "tanh", true, nullptr, std::tanh(x), 1 - v * v, -2 * v * (1 - v * v)) \
-  ROW(Errorf, "errorf", true, nullptr, 0.5 * std::erfc(-x / std::sqrt(2.0)), normalDensity(x), -x * normalDensity(x)) \
-  ROW(Gamma, "gamma", x > 0 || x != std::floor(x), "argument is zero or a negative whole number", std::tgamma(x), v * digamma(x), v * (digamma(x) * digamma(x) + trigamma(x))) \
-  ROW(LogGamma, "logGamma", x > 0, "argument is not positive", std::lgamma(x), digamma(x), trigamma(x))
-// clang-format on
 
 inline constexpr double kLog10 = 2.302585092994045684;  // ln 10
 inline constexpr double kLog2 = 0.6931471805599453094;  // ln 2

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frontend/Functions.h"
 #include "engine/frontend/Source.h"
 #include "engine/frontend/Symbols.h"
 
@@ -30,45 +31,6 @@ enum class ExprKind {
 };
 
 enum class BinaryOp { Pow, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Xor };
-enum class Function {
-  Sqr,
-  Sqrt,
-  Abs,
-  Exp,
-  Log,
-  Log10,
-  Log2,
-  Power,
-  Min,
-  Max,
-  Sin,
-  Cos,
-  Tan,
-  ArcSin,
-  ArcCos,
-  ArcTan,
-  ArcTan2,
-  Sinh,
-  Cosh,
-  Tanh,
-  Mod,
-  Round,
-  Trunc,
-  Floor,
-  Ceil,
-  Sign,
-  RPower,
-  CvPower,
-  VcPower,
-  SignPower,
-  Errorf,
-  Gamma,
-  LogGamma,
-  Uniform,
-  Normal,
-  IfThen,
-  Div,
-};
 enum class ReduceOp { Sum, Prod, Smin, Smax };
 
 // What a reference reads or writes.

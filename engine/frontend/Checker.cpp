@@ -355,23 +355,11 @@ void Checker::checkCallOfVariables(const Expr& expr) const {
            std::string("the ") + what + " of " + expr.name + "() must not depend on a variable");
     }
   };
+  if (isDifferentiableFunctionOfOne(expr.function)) return;
   switch (expr.function) {
-    case Function::Sqr:
-    case Function::Sqrt:
-    case Function::Abs:
-    case Function::Exp:
-    case Function::Log:
-    case Function::Log10:
     case Function::Power:
     case Function::Min:
     case Function::Max:
-    case Function::Sin:
-    case Function::Cos:
-    case Function::ArcTan:
-    case Function::Tanh:
-    case Function::Errorf:
-    case Function::Gamma:
-    case Function::LogGamma:
     case Function::RPower:
       return;
     case Function::VcPower:

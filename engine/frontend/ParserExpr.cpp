@@ -1,5 +1,6 @@
 // Expressions. Chains of "+ -" and "* /" become one node each, so that a very long statement
 // makes a wide tree, not a deep one; everything that nests goes through a depth guard.
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -261,47 +262,38 @@ struct FunctionInfo {
   std::size_t maxArgs;
 };
 
-const std::map<std::string, FunctionInfo>& functionTable() {
+// The functions by their names in lower case: the rows of Functions.h, and the others.
+std::map<std::string, FunctionInfo> makeFunctionTable() {
   constexpr std::size_t kMany = 1000;
-  static const std::map<std::string, FunctionInfo> functions = {
-      {"sqr", {Function::Sqr, 1, 1}},
-      {"sqrt", {Function::Sqrt, 1, 1}},
-      {"abs", {Function::Abs, 1, 1}},
-      {"exp", {Function::Exp, 1, 1}},
-      {"log", {Function::Log, 1, 1}},
-      {"ln", {Function::Log, 1, 1}},
-      {"log10", {Function::Log10, 1, 1}},
-      {"log2", {Function::Log2, 1, 1}},
-      {"power", {Function::Power, 2, 2}},
-      {"min", {Function::Min, 2, kMany}},
-      {"max", {Function::Max, 2, kMany}},
-      {"sin", {Function::Sin, 1, 1}},
-      {"cos", {Function::Cos, 1, 1}},
-      {"tan", {Function::Tan, 1, 1}},
-      {"arcsin", {Function::ArcSin, 1, 1}},
-      {"arccos", {Function::ArcCos, 1, 1}},
-      {"arctan", {Function::ArcTan, 1, 1}},
-      {"arctan2", {Function::ArcTan2, 2, 2}},
-      {"sinh", {Function::Sinh, 1, 1}},
-      {"cosh", {Function::Cosh, 1, 1}},
-      {"tanh", {Function::Tanh, 1, 1}},
-      {"mod", {Function::Mod, 2, 2}},
-      {"round", {Function::Round, 1, 2}},
-      {"trunc", {Function::Trunc, 1, 1}},
-      {"floor", {Function::Floor, 1, 1}},
-      {"ceil", {Function::Ceil, 1, 1}},
-      {"sign", {Function::Sign, 1, 1}},
-      {"rpower", {Function::RPower, 2, 2}},
-      {"cvpower", {Function::CvPower, 2, 2}},
-      {"vcpower", {Function::VcPower, 2, 2}},
-      {"signpower", {Function::SignPower, 2, 2}},
-      {"errorf", {Function::Errorf, 1, 1}},
-      {"gamma", {Function::Gamma, 1, 1}},
-      {"loggamma", {Function::LogGamma, 1, 1}},
-      {"uniform", {Function::Uniform, 2, 2}},
-      {"normal", {Function::Normal, 2, 2}},
-      {"ifthen", {Function::IfThen, 3, 3}},
-      {"div", {Function::Div, 2, 2}}};
+  std::map<std::string, FunctionInfo> functions = {{"ln", {Function::Log, 1, 1}},
+                                                   {"power", {Function::Power, 2, 2}},
+                                                   {"min", {Function::Min, 2, kMany}},
+                                                   {"max", {Function::Max, 2, kMany}},
+                                                   {"arctan2", {Function::ArcTan2, 2, 2}},
+                                                   {"mod", {Function::Mod, 2, 2}},
+                                                   {"round", {Function::Round, 1, 2}},
+                                                   {"trunc", {Function::Trunc, 1, 1}},
+                                                   {"floor", {Function::Floor, 1, 1}},
+                                                   {"ceil", {Function::Ceil, 1, 1}},
+                                                   {"sign", {Function::Sign, 1, 1}},
+                                                   {"rpower", {Function::RPower, 2, 2}},
+                                                   {"cvpower", {Function::CvPower, 2, 2}},
+                                                   {"vcpower", {Function::VcPower, 2, 2}},
+                                                   {"signpower", {Function::SignPower, 2, 2}},
+                                                   {"uniform", {Function::Uniform, 2, 2}},
+                                                   {"normal", {Function::Normal, 2, 2}},
+                                                   {"ifthen", {Function::IfThen, 3, 3}},
+                                                   {"div", {Function::Div, 2, 2}}};
+  for (const NamedFunction& f : kFunctionsOfOneArgumentByName) {
+    std::string name = f.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    functions.emplace(name, FunctionInfo{f.function, 1, 1});
+  }
+  return functions;
+}
+
+const std::map<std::string, FunctionInfo>& functionTable() {
+  static const std::map<std::string, FunctionInfo> functions = makeFunctionTable();
   return functions;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frontend/Functions.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tarvelin::engine::test {
@@ -135,6 +136,32 @@ TEST(ModelForms, GammaFunctionsOfAVariableReachTheirMinimum) {
     std::vector<double> x = numbers(putText(result, "o.txt"));
     ASSERT_EQ(x.size(), 1u);
     EXPECT_NEAR(x[0], argmin[k], 1e-7);
+  }
+}
+
+// Every function of the table takes a variable (the row alone lets the checker through): a fit
+// of y(i) = f(x(i)) through f(a * x(i)) finds a = 1, with the function's exact derivatives in
+// the least-squares method.
+TEST(ModelForms, EveryFunctionOfOneArgumentFitsThroughAVariable) {
+  for (const NamedFunction& f : kFunctionsOfOneArgumentByName) {
+    SCOPED_TRACE(f.name);
+    const std::string call = std::string(f.name) + "(a * x(i))";
+    EngineResult result = runText(
+        "Set i / 1 * 5 /;\nParameter x(i) / 1 0.1, 2 0.2, 3 0.3, 4 0.4, 5 0.5 /, y(i);\n"
+        "Variables a, z;\na.lo = 0.5; a.up = 1.5; a.l = 0.9;\n"
+        "y(i) = " +
+        std::string(f.name) +
+        "(x(i));\nEquation e;\n"
+        "e.. z =e= sum(i, sqr(y(i) - " +
+        call +
+        "));\nModel m / all /;\n"
+        "solve m using nlp minimizing z;\nFile o / 'o.txt' /;\nput o a.l:0:12 /;\n");
+    ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
+    ASSERT_EQ(result.solves.size(), 1u);
+    EXPECT_LT(result.solves[0].objective, 1e-16);
+    std::vector<double> a = numbers(putText(result, "o.txt"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(a[0], 1, 1e-6);
   }
 }
 
