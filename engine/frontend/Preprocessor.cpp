@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/frontend/Macros.h"
+#include "engine/frontend/Statuses.h"
 
 namespace tarvelin::engine {
 namespace {
@@ -51,40 +52,20 @@ const std::set<std::string>& harmlessDirectives() {
   return words;
 }
 
-// The numbers behind %modelStat.xxx% and %solveStat.xxx%.
+// The numbers behind %solveStat.xxx% and %modelStat.xxx%, by lower-case name as lookup() has it.
 const std::map<std::string, int>& statusConstants() {
-  static const std::map<std::string, int> values = {{"modelstat.optimal", 1},
-                                                    {"modelstat.locallyoptimal", 2},
-                                                    {"modelstat.unbounded", 3},
-                                                    {"modelstat.infeasible", 4},
-                                                    {"modelstat.locallyinfeasible", 5},
-                                                    {"modelstat.intermediateinfeasible", 6},
-                                                    {"modelstat.feasiblesolution", 7},
-                                                    {"modelstat.integersolution", 8},
-                                                    {"modelstat.intermediatenoninteger", 9},
-                                                    {"modelstat.integerinfeasible", 10},
-                                                    {"modelstat.licensingproblem", 11},
-                                                    {"modelstat.errorunknown", 12},
-                                                    {"modelstat.errornosolution", 13},
-                                                    {"modelstat.nosolutionreturned", 14},
-                                                    {"modelstat.solvedunique", 15},
-                                                    {"modelstat.solved", 16},
-                                                    {"modelstat.solvedsingular", 17},
-                                                    {"modelstat.unboundednosolution", 18},
-                                                    {"modelstat.infeasiblenosolution", 19},
-                                                    {"solvestat.normalcompletion", 1},
-                                                    {"solvestat.iterationinterrupt", 2},
-                                                    {"solvestat.resourceinterrupt", 3},
-                                                    {"solvestat.terminatedbysolver", 4},
-                                                    {"solvestat.evaluationinterrupt", 5},
-                                                    {"solvestat.capabilityproblems", 6},
-                                                    {"solvestat.licensingproblems", 7},
-                                                    {"solvestat.userinterrupt", 8},
-                                                    {"solvestat.setupfailure", 9},
-                                                    {"solvestat.solverfailure", 10},
-                                                    {"solvestat.internalsolverfailure", 11},
-                                                    {"solvestat.solveprocessingskipped", 12},
-                                                    {"solvestat.systemfailure", 13}};
+  static const std::map<std::string, int> values = [] {
+    std::map<std::string, int> byName;
+#define TARVELIN_STATUS(status, number, words, constant) \
+  byName.emplace(toLower("solveStat." constant), number);
+    TARVELIN_SOLVER_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
+#define TARVELIN_STATUS(status, number, words, constant) \
+  byName.emplace(toLower("modelStat." constant), number);
+    TARVELIN_MODEL_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
+    return byName;
+  }();
   return values;
 }
 

@@ -1,9 +1,9 @@
-// Solver and model statuses: their numbers and words in one table, and Ipopt's outcome in them.
+// Solver and model statuses: their numbers and words, and Ipopt's outcome in them.
 #include "engine/solving/SolveStatus.h"
 
 #include <IpReturnCodes.hpp>
 
-#include <iterator>
+#include <cstddef>
 #include <ostream>
 
 #include "engine/solving/Nlp.h"
@@ -92,68 +92,39 @@ const char* ipoptStatusName(int ipoptStatus) {
 
 namespace {
 
-template <typename Status>
+// A status's number and words; a status is its row's index, as its enum and its table are
+// both made from the rows of Statuses.h.
 struct StatusRow {
-  Status status;
   int number;
   const char* text;
 };
 
-constexpr StatusRow<SolverStatus> kSolverStatuses[] = {
-    {SolverStatus::NormalCompletion, 1, "Normal Completion"},
-    {SolverStatus::IterationInterrupt, 2, "Iteration Interrupt"},
-    {SolverStatus::ResourceInterrupt, 3, "Resource Interrupt"},
-    {SolverStatus::TerminatedBySolver, 4, "Terminated By Solver"},
-    {SolverStatus::EvaluationInterrupt, 5, "Evaluation Interrupt"},
-    {SolverStatus::CapabilityProblems, 6, "Capability Problems"},
-    {SolverStatus::LicensingProblems, 7, "Licensing Problems"},
-    {SolverStatus::UserInterrupt, 8, "User Interrupt"},
-    {SolverStatus::SetupFailure, 9, "Error Setup Failure"},
-    {SolverStatus::SolverFailure, 10, "Error Solver Failure"},
-    {SolverStatus::InternalSolverError, 11, "Error Internal Solver Error"},
-    {SolverStatus::ProcessingSkipped, 12, "Solve Processing Skipped"},
-    {SolverStatus::SystemFailure, 13, "Error System Failure"},
+constexpr StatusRow kSolverStatuses[] = {
+#define TARVELIN_STATUS(status, number, words, constant) {number, words},
+    TARVELIN_SOLVER_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
 };
 
-constexpr StatusRow<ModelStatus> kModelStatuses[] = {
-    {ModelStatus::Optimal, 1, "Optimal"},
-    {ModelStatus::LocallyOptimal, 2, "Locally Optimal"},
-    {ModelStatus::Unbounded, 3, "Unbounded"},
-    {ModelStatus::Infeasible, 4, "Infeasible"},
-    {ModelStatus::LocallyInfeasible, 5, "Locally Infeasible"},
-    {ModelStatus::IntermediateInfeasible, 6, "Intermediate Infeasible"},
-    {ModelStatus::FeasibleSolution, 7, "Feasible Solution"},
-    {ModelStatus::IntegerSolution, 8, "Integer Solution"},
-    {ModelStatus::IntermediateNonInteger, 9, "Intermediate Non-Integer"},
-    {ModelStatus::IntegerInfeasible, 10, "Integer Infeasible"},
-    {ModelStatus::LicensingProblem, 11, "Licensing Problem"},
-    {ModelStatus::ErrorUnknown, 12, "Error Unknown"},
-    {ModelStatus::ErrorNoSolution, 13, "Error No Solution"},
-    {ModelStatus::NoSolutionReturned, 14, "No Solution Returned"},
-    {ModelStatus::SolvedUnique, 15, "Solved Unique"},
-    {ModelStatus::Solved, 16, "Solved"},
-    {ModelStatus::SolvedSingular, 17, "Solved Singular"},
-    {ModelStatus::UnboundedNoSolution, 18, "Unbounded - No Solution"},
-    {ModelStatus::InfeasibleNoSolution, 19, "Infeasible - No Solution"},
+constexpr StatusRow kModelStatuses[] = {
+#define TARVELIN_STATUS(status, number, words, constant) {number, words},
+    TARVELIN_MODEL_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
 };
 
-// A status is its row's index: every enumerator has its row, in order.
-template <typename Status, std::size_t N>
-constexpr bool rowsInOrder(const StatusRow<Status> (&rows)[N]) {
+// The language numbers its statuses from 1 without gaps, in the rows' order: a mistyped or
+// moved number stops the build.
+template <std::size_t N>
+constexpr bool numberedInOrder(const StatusRow (&rows)[N]) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (static_cast<std::size_t>(rows[i].status) != i) return false;
+    if (rows[i].number != static_cast<int>(i) + 1) return false;
   }
   return true;
 }
-static_assert(rowsInOrder(kSolverStatuses) &&
-              std::size(kSolverStatuses) ==
-                  static_cast<std::size_t>(SolverStatus::SystemFailure) + 1);
-static_assert(rowsInOrder(kModelStatuses) &&
-              std::size(kModelStatuses) ==
-                  static_cast<std::size_t>(ModelStatus::InfeasibleNoSolution) + 1);
+static_assert(numberedInOrder(kSolverStatuses));
+static_assert(numberedInOrder(kModelStatuses));
 
 template <typename Status, std::size_t N>
-const StatusRow<Status>& row(const StatusRow<Status> (&rows)[N], Status status) {
+const StatusRow& row(const StatusRow (&rows)[N], Status status) {
   return rows[static_cast<std::size_t>(status)];
 }
 

@@ -2,46 +2,23 @@
 // What a solve ended with, as values: the solver status says how the solver ended, the model
 // status what the point it returned is. Their numbers and words are the modelling language's;
 // a status becomes a number only where it leaves the engine (the listing, model attributes).
+// Each status is one row of frontend/Statuses.h.
 #include <iosfwd>
+
+#include "engine/frontend/Statuses.h"
 
 namespace tarvelin::engine {
 
 enum class SolverStatus {
-  NormalCompletion,
-  IterationInterrupt,
-  ResourceInterrupt,
-  TerminatedBySolver,
-  EvaluationInterrupt,
-  CapabilityProblems,
-  LicensingProblems,
-  UserInterrupt,
-  SetupFailure,
-  SolverFailure,
-  InternalSolverError,
-  ProcessingSkipped,
-  SystemFailure,
+#define TARVELIN_STATUS(status, ...) status,
+  TARVELIN_SOLVER_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
 };
 
 enum class ModelStatus {
-  Optimal,
-  LocallyOptimal,
-  Unbounded,
-  Infeasible,
-  LocallyInfeasible,
-  IntermediateInfeasible,
-  FeasibleSolution,
-  IntegerSolution,
-  IntermediateNonInteger,
-  IntegerInfeasible,
-  LicensingProblem,
-  ErrorUnknown,
-  ErrorNoSolution,
-  NoSolutionReturned,
-  SolvedUnique,
-  Solved,
-  SolvedSingular,
-  UnboundedNoSolution,
-  InfeasibleNoSolution,
+#define TARVELIN_STATUS(status, ...) status,
+  TARVELIN_MODEL_STATUSES(TARVELIN_STATUS)
+#undef TARVELIN_STATUS
 };
 
 // The language's number for a status (Locally Optimal is 2) and its words.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <sstream>
 
 #include "tests/engine/EngineTestSupport.h"
@@ -264,20 +265,37 @@ INSTANTIATE_TEST_SUITE_P(
                         "**** MODEL STATUS      5 Locally Infeasible\n"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
-// The language's %modelStat.x% constants and the statuses a solve reports are one numbering:
-// each model status's words, run together, name its constant.
-TEST(SolveStatusNumbers, ConstantsNumberTheModelStatusesAsTheListingDoes) {
+// The language's %solveStat.x% and %modelStat.x% constants and the statuses a solve reports are
+// one numbering: each constant resolves to the number the listing prints beside its status's
+// words. A constant's name is those words run together, but for the solver failures, which the
+// language names otherwise.
+TEST(SolveStatusNumbers, ConstantsNumberTheStatusesAsTheListingDoes) {
+  const std::map<std::string, std::string> namedOtherwise = {
+      {"Error Setup Failure", "setupFailure"},
+      {"Error Solver Failure", "solverFailure"},
+      {"Error Internal Solver Error", "internalSolverFailure"},
+      {"Error System Failure", "systemFailure"}};
   std::string source = "File r / 'r.txt' /;\n";
   std::string expected;
+  auto add = [&](const std::string& kind, const char* words, int number) {
+    std::string name;
+    if (auto it = namedOtherwise.find(words); it != namedOtherwise.end()) {
+      name = it->second;
+    } else {
+      for (const char* c = words; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+    }
+    source += "put r '" + name + " ' %" + kind + "." + name + "%:0:0 /;\n";
+    expected += name + " " + std::to_string(number) + "\n";
+  };
+  for (int k = 0; k <= static_cast<int>(SolverStatus::SystemFailure); ++k) {
+    const auto status = static_cast<SolverStatus>(k);
+    add("solveStat", text(status), number(status));
+  }
   for (int k = 0; k <= static_cast<int>(ModelStatus::InfeasibleNoSolution); ++k) {
     const auto status = static_cast<ModelStatus>(k);
-    std::string name;
-    for (const char* c = text(status); *c; ++c) {
-      const auto letter = static_cast<unsigned char>(*c);
-      if (std::isalnum(letter)) name += static_cast<char>(std::tolower(letter));
-    }
-    source += "put r %modelStat." + name + "%:0:0 /;\n";
-    expected += std::to_string(number(status)) + "\n";
+    add("modelStat", text(status), number(status));
   }
   EngineResult result = runText(source);
   ASSERT_EQ(result.exitCode, kExitNormal) << result.error;
