@@ -174,6 +174,44 @@ inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
   return std::isfinite(v);
 }
 
+// An operation over a block of points, v[k] = op(a[k], b[k]) for k < n: the frequent ones in
+// loops of their own, the rest through tapeValue. False when a point is outside the domain, or
+// (outside the frequent ones) its value is not a finite number. The set programs and the
+// compiled assignments both run their operations through it.
+inline bool operationOverBlock(TapeOp op, const double* a, const double* b, double c, std::size_t n,
+                               double* v) {
+  switch (op) {
+    case TapeOp::Add:
+      for (std::size_t k = 0; k < n; ++k) v[k] = a[k] + b[k];
+      return true;
+    case TapeOp::Sub:
+      for (std::size_t k = 0; k < n; ++k) v[k] = a[k] - b[k];
+      return true;
+    case TapeOp::Mul:
+      for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * b[k];
+      return true;
+    case TapeOp::Neg:
+      for (std::size_t k = 0; k < n; ++k) v[k] = -a[k];
+      return true;
+    case TapeOp::Sqr:
+      for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * a[k];
+      return true;
+    case TapeOp::Div: {
+      bool ok = true;
+      for (std::size_t k = 0; k < n; ++k) {
+        ok = ok && b[k] != 0;
+        v[k] = a[k] / b[k];
+      }
+      return ok;
+    }
+    default:
+      for (std::size_t k = 0; k < n; ++k) {
+        if (!tapeValue(op, a[k], b ? b[k] : 0, c, v[k])) return false;
+      }
+      return true;
+  }
+}
+
 struct Partials {
   double da = 0, db = 0, daa = 0, dab = 0, dbb = 0;
 };

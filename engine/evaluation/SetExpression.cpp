@@ -58,8 +58,10 @@ class SetExpression::Builder {
         op.set = setIndex(expr.symbol);
         return add(std::move(op));
       }
-      case ExprKind::Neg:
-        return unary(OpKind::Neg, *expr.args[0], expr);
+      case ExprKind::Neg: {
+        int a = compile(*expr.args[0]);
+        return a < 0 ? -1 : operation(TapeOp::Neg, a, -1);
+      }
       case ExprKind::Not:
         return unary(OpKind::Not, *expr.args[0], expr);
       case ExprKind::Sum: {
@@ -68,7 +70,7 @@ class SetExpression::Builder {
         for (std::size_t i = 0; i < expr.args.size(); ++i) {
           int term = compile(*expr.args[i]);
           if (term < 0) return -1;
-          acc = binary(expr.inverse[i] ? OpKind::Sub : OpKind::Add, acc, term, nullptr);
+          acc = operation(expr.inverse[i] ? TapeOp::Sub : TapeOp::Add, acc, term);
         }
         return acc;
       }
@@ -77,7 +79,7 @@ class SetExpression::Builder {
         for (std::size_t i = 0; i < expr.args.size(); ++i) {
           int factor = compile(*expr.args[i]);
           if (factor < 0) return -1;
-          acc = binary(expr.inverse[i] ? OpKind::Div : OpKind::Mul, acc, factor, nullptr);
+          acc = operation(expr.inverse[i] ? TapeOp::Div : TapeOp::Mul, acc, factor);
         }
         return acc;
       }
@@ -156,6 +158,14 @@ class SetExpression::Builder {
     op.expr = &expr;
     return add(std::move(op));
   }
+  int operation(TapeOp which, int a, int b) {
+    Op op;
+    op.kind = OpKind::Operation;
+    op.operation = which;
+    op.a = a;
+    op.b = b;
+    return add(std::move(op));
+  }
   int binary(OpKind kind, int a, int b, const Expr* expr) {
     Op op;
     op.kind = kind;
@@ -177,6 +187,10 @@ class SetExpression::Builder {
       op.b = then;
       op.c = otherwise;
       return add(std::move(op));
+    }
+    if (std::optional<TapeOp> function = unaryTapeOp(expr.function)) {
+      int x = compile(*expr.args[0]);
+      return x < 0 ? -1 : operation(*function, x, -1);
     }
     if (expr.args.size() > kMaxArgs) return -1;
     Op op;
@@ -345,26 +359,12 @@ bool SetExpression::evaluateOperations(std::size_t count) {
           out[k] = static_cast<double>(positions_[static_cast<std::size_t>(op.set)][k] + 1);
         }
         break;
-      case OpKind::Neg:
-        for (std::size_t k = 0; k < count; ++k) out[k] = -a[k];
+      case OpKind::Operation:
+        // Outside the domain, or a value that is not a finite number: the interpreter's case.
+        if (!operationOverBlock(op.operation, a, b, 0, count, out)) return false;
         break;
       case OpKind::Not:
         for (std::size_t k = 0; k < count; ++k) out[k] = a[k] == 0 ? 1 : 0;
-        break;
-      case OpKind::Add:
-        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] + b[k];
-        break;
-      case OpKind::Sub:
-        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] - b[k];
-        break;
-      case OpKind::Mul:
-        for (std::size_t k = 0; k < count; ++k) out[k] = a[k] * b[k];
-        break;
-      case OpKind::Div:
-        for (std::size_t k = 0; k < count; ++k) {
-          if (b[k] == 0) return false;  // the interpreter's division error
-          out[k] = a[k] / b[k];
-        }
         break;
       case OpKind::Binary:
         for (std::size_t k = 0; k < count; ++k) {
@@ -407,13 +407,6 @@ void SetExpression::loadBlock(const Load& l, std::size_t count, double* out) con
 }
 
 bool SetExpression::callBlock(const Op& op, std::size_t count, double* out) const {
-  if (std::optional<TapeOp> function = unaryTapeOp(op.expr->function)) {
-    const double* x = &work_[static_cast<std::size_t>(op.args[0]) * kPointBlock];
-    for (std::size_t k = 0; k < count; ++k) {
-      if (!functionValue(*function, x[k], out[k]).inside) return false;
-    }
-    return true;
-  }
   double args[4];
   std::size_t n = op.args.size();
   for (std::size_t k = 0; k < count; ++k) {

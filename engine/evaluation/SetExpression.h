@@ -48,22 +48,9 @@ class SetExpression {
   const std::vector<const Symbol*>& sets() const { return sets_; }
 
  private:
-  enum class OpKind {
-    Const,
-    Invariant,
-    Load,
-    Ord,
-    Neg,
-    Add,
-    Sub,
-    Mul,
-    Div,
-    Binary,
-    Not,
-    Call,
-    Select,
-    IfThen
-  };
+  // The data-only kinds; arithmetic and the functions of one argument are operations of the
+  // shared table (Operations.h), run over a block as the set programs run them.
+  enum class OpKind { Const, Invariant, Load, Ord, Operation, Binary, Not, Call, Select, IfThen };
   // One index of a reference: a fixed label position, the element of an enclosing loop, or one
   // of the statement's sets; times the product of the sizes of the dimensions after it.
   struct IndexTerm {
@@ -84,6 +71,7 @@ class SetExpression {
   };
   struct Op {
     OpKind kind = OpKind::Const;
+    TapeOp operation = TapeOp::Const;  // Operation
     int a = -1;
     int b = -1;
     int c = -1;

@@ -58,38 +58,7 @@ bool SetProgram::forwardBlock(const double* x, std::size_t begin, std::size_t n)
     }
     const double* a = at_[static_cast<std::size_t>(node.a)];
     const double* b = node.b >= 0 ? at_[static_cast<std::size_t>(node.b)] : nullptr;
-    // The frequent operations in loops of their own; the rest through the shared rules.
-    switch (node.op) {
-      case TapeOp::Add:
-        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] + b[k];
-        break;
-      case TapeOp::Sub:
-        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] - b[k];
-        break;
-      case TapeOp::Mul:
-        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * b[k];
-        break;
-      case TapeOp::Neg:
-        for (std::size_t k = 0; k < n; ++k) v[k] = -a[k];
-        break;
-      case TapeOp::Sqr:
-        for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * a[k];
-        break;
-      case TapeOp::Div: {
-        bool ok = true;
-        for (std::size_t k = 0; k < n; ++k) {
-          ok = ok && b[k] != 0;
-          v[k] = a[k] / b[k];
-        }
-        if (!ok) return false;
-        break;
-      }
-      default:
-        for (std::size_t k = 0; k < n; ++k) {
-          if (!tapeValue(node.op, a[k], b ? b[k] : 0, node.c, v[k])) return false;
-        }
-        break;
-    }
+    if (!operationOverBlock(node.op, a, b, node.c, n, v)) return false;
   }
   return true;
 }
