@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a build folder: bench/run-all.sh BUILD_DIR [fit_bench options]
 # NIST StRD table, the fit bench (generated sweeps, then one large case), the real sweeps, the
-# default fit as a user runs it, the large inputs of the build and the results reader.
+# default fit as a user runs it, the generation of many rows, the large inputs of the build and the results reader.
 set -euo pipefail
 build=${1:?usage: bench/run-all.sh BUILD_DIR [fit_bench.py options: --seed N --sizes --seeds ...]}
 shift
@@ -23,6 +23,11 @@ echo "== The default fit: the window's defaults and the templates' starts, best-
 # DEFAULT_FIT_OPTIONS, e.g. "--sizes 300,3000 --cases real": a shorter run of this part.
 # shellcheck disable=SC2086
 "$python" "$here/default_fit.py" "$build" ${DEFAULT_FIT_OPTIONS:-} || status=1
+echo
+echo "== Generation: a model of many rows compiled into tapes and handed to Ipopt"
+# REFERENCE_GAMS=path/to/an/earlier/gams runs that program side by side on the same files.
+# shellcheck disable=SC2086
+"$python" "$here/generation_bench.py" "$build" ${REFERENCE_GAMS:-} || status=1
 if [ -x "$build/bin/large_inputs" ]; then
   echo
   echo "== Large inputs: the build and the results reader"

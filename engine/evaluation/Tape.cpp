@@ -53,19 +53,41 @@ int Tape::constant(double value) {
 }
 
 int Tape::variable(int column) {
+  if (int local = localIndexOf(column); local >= 0) {
+    return varNodes_[static_cast<std::size_t>(local)];
+  }
+  const int local = static_cast<int>(columns_.size());
+  columns_.push_back(column);
+  nodes_.push_back({TapeOp::Var, column, local, 0});
+  varNodes_.push_back(static_cast<int>(nodes_.size()) - 1);
+  if (localOfColumn_.empty() && columns_.size() > kColumnsSearched) {
+    for (std::size_t k = 0; k + 1 < columns_.size(); ++k) setLocalIndex(columns_[k], k);
+  }
+  if (!localOfColumn_.empty()) setLocalIndex(column, columns_.size() - 1);
+  prepared_ = false;
+  valuesValid_ = false;
+  return varNodes_.back();
+}
+
+void Tape::setLocalIndex(int column, std::size_t local) {
   if (column >= static_cast<int>(localOfColumn_.size())) {
     localOfColumn_.resize(static_cast<std::size_t>(column) + 1, -1);
   }
-  int& local = localOfColumn_[static_cast<std::size_t>(column)];
-  if (local < 0) {
-    local = static_cast<int>(columns_.size());
-    columns_.push_back(column);
-    nodes_.push_back({TapeOp::Var, column, local, 0});
-    varNodes_.push_back(static_cast<int>(nodes_.size()) - 1);
-    prepared_ = false;
-    valuesValid_ = false;
+  localOfColumn_[static_cast<std::size_t>(column)] = static_cast<int>(local);
+}
+
+// Most tapes read a few columns, searched in place: a table over all the model's columns in
+// every row's tape would cost rows x columns to build.
+int Tape::localIndexOf(int column) const {
+  if (localOfColumn_.empty()) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      if (columns_[k] == column) return static_cast<int>(k);
+    }
+    return -1;
   }
-  return varNodes_[static_cast<std::size_t>(local)];
+  return column < static_cast<int>(localOfColumn_.size())
+             ? localOfColumn_[static_cast<std::size_t>(column)]
+             : -1;
 }
 
 int Tape::unary(TapeOp op, int a, double c) {

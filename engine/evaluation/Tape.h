@@ -79,6 +79,8 @@ class Tape {
   };
 
   int add(const TapeNode& node);
+  int localIndexOf(int column) const;
+  void setLocalIndex(int column, std::size_t local);
   bool forward(const double* x) const;
   void reverse(std::vector<double>& adjoint) const;
   // The Hessian (TapeHessian.cpp)
@@ -103,9 +105,11 @@ class Tape {
 
   std::vector<TapeNode> nodes_;
   std::vector<int> columns_;
-  std::vector<int> localOfColumn_;  // column -> local index, -1 if unused
-  std::vector<int> varNodes_;       // local index -> its Var node
-  std::vector<int> table_;          // open addressing: node index + 1, 0 for empty
+  // column -> local index (-1 if unused), kept once the tape reads more than kColumnsSearched
+  static constexpr std::size_t kColumnsSearched = 32;
+  std::vector<int> localOfColumn_;
+  std::vector<int> varNodes_;  // local index -> its Var node
+  std::vector<int> table_;     // open addressing: node index + 1, 0 for empty
   int root_ = -1;
   mutable std::vector<double> values_;
   // The point of the last successful forward sweep, by local column.

@@ -303,6 +303,34 @@ TEST(Derivatives, SqrtAtZeroHasNoGradient) {
 }
 
 // The compiler's tapes for an equation with every function and a sum over a set.
+// A tape reads each column once, however many it reads and in whatever order: a few are
+// searched in place, more through a table, and both must find a column met before.
+TEST(Derivatives, EachColumnIsOneVariableOfTheTape) {
+  for (int count : {3, 32, 33, 200}) {
+    SCOPED_TRACE(count);
+    Tape tape;
+    auto column = [](int k) { return 7000 - 31 * k; };  // far apart, falling
+    int sum = tape.variable(column(0));
+    for (int k = 1; k < count; ++k) sum = tape.binary(TapeOp::Add, sum, tape.variable(column(k)));
+    // Each column again, squared: the same variable nodes.
+    for (int k = 0; k < count; ++k) {
+      int x = tape.variable(column(k));
+      sum = tape.binary(TapeOp::Add, sum, tape.binary(TapeOp::Mul, x, x));
+    }
+    tape.setRoot(sum);
+    ASSERT_EQ(tape.columns().size(), static_cast<std::size_t>(count));
+    std::vector<double> x(7001, 0.0);
+    for (int k = 0; k < count; ++k) x[static_cast<std::size_t>(column(k))] = 0.5 * k;
+    double value = 0;
+    std::vector<double> gradient;
+    ASSERT_TRUE(tape.gradient(x.data(), value, gradient));
+    for (std::size_t j = 0; j < tape.columns().size(); ++j) {
+      const double at = x[static_cast<std::size_t>(tape.columns()[j])];
+      EXPECT_EQ(gradient[j], 1 + 2 * at) << "column " << tape.columns()[j];
+    }
+  }
+}
+
 TEST(Derivatives, CompiledEquationMatchesFiniteDifferences) {
   const std::string source =
       "Set j / 1 * 3 /;\nParameter p(j) / 1 0.5, 2 1.5, 3 2.5 /;\nVariables x, y, z;\n"
