@@ -2,10 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 
 #include "engine/evaluation/SetExpression.h"
 
 namespace tarvelin::engine {
+
+bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets) {
+  auto among = [&](const Symbol* set) {
+    return std::find(sets.begin(), sets.end(), set) != sets.end();
+  };
+  for (const IndexArg& arg : expr.index) {
+    if (!arg.isLabel && arg.set && among(arg.set)) return true;
+  }
+  if (expr.kind == ExprKind::Ord && among(expr.symbol)) return true;
+  if (expr.condition && dependsOnSets(*expr.condition, sets)) return true;
+  return std::any_of(expr.args.begin(), expr.args.end(),
+                     [&](const auto& a) { return dependsOnSets(*a, sets); });
+}
+
+bool drawsRandom(const Expr& expr) {
+  if (expr.kind == ExprKind::Call &&
+      (expr.function == Function::Uniform || expr.function == Function::Normal))
+    return true;
+  if (expr.condition && drawsRandom(*expr.condition)) return true;
+  return std::any_of(expr.args.begin(), expr.args.end(),
+                     [](const auto& a) { return drawsRandom(*a); });
+}
 
 void PointSet::bind(std::size_t point, Env& env) const {
   const std::size_t width = sets.size();
@@ -88,7 +112,75 @@ int lowerToTape(const Expr& expr, Env& env, const ColumnOf& columnOf, Tape& tape
   return lowering.lower(expr);
 }
 
-// --- parts without variables ---
+// --- parts without variables, over the points of a statement's sets ---
+
+int lowerData(const Expr& expr, LoweredData& out) {
+  if (!dependsOnSets(expr, out.sets())) {
+    if (drawsRandom(expr)) return -1;
+    if (expr.kind == ExprKind::Number) return out.constant(expr.number);
+    if (expr.kind == ExprKind::Card) {
+      return out.constant(static_cast<double>(expr.symbol->root()->elements.size()));
+    }
+    return out.invariant(expr);
+  }
+  auto operands = [&](std::initializer_list<const Expr*> exprs, int* into) {
+    for (const Expr* e : exprs) {
+      *into = lowerData(*e, out);
+      if (*into++ < 0) return false;
+    }
+    return true;
+  };
+  int a[3];
+  switch (expr.kind) {
+    case ExprKind::Ref:
+      return out.load(expr);
+    case ExprKind::Ord:
+      return out.ord(expr.symbol);
+    case ExprKind::Neg:
+      return operands({expr.args[0].get()}, a) ? out.operation(TapeOp::Neg, a[0]) : -1;
+    case ExprKind::Not:
+      return operands({expr.args[0].get()}, a) ? out.logicalNot(a[0]) : -1;
+    case ExprKind::Sum:
+    case ExprKind::Product: {
+      // As the interpreter computes: from 0 (or 1), term by term.
+      const bool sum = expr.kind == ExprKind::Sum;
+      int acc = out.constant(sum ? 0.0 : 1.0);
+      for (std::size_t i = 0; i < expr.args.size(); ++i) {
+        int term = lowerData(*expr.args[i], out);
+        if (term < 0) return -1;
+        const TapeOp op = sum ? (expr.inverse[i] ? TapeOp::Sub : TapeOp::Add)
+                              : (expr.inverse[i] ? TapeOp::Div : TapeOp::Mul);
+        acc = out.operation(op, acc, term);
+      }
+      return acc;
+    }
+    case ExprKind::Binary:
+      return operands({expr.args[0].get(), expr.args[1].get()}, a) ? out.binary(expr, a[0], a[1])
+                                                                   : -1;
+    case ExprKind::Dollar:
+      return operands({expr.args[0].get(), expr.args[1].get()}, a) ? out.select(a[0], a[1]) : -1;
+    case ExprKind::Call: {
+      if (expr.function == Function::IfThen) {
+        return operands({expr.args[0].get(), expr.args[1].get(), expr.args[2].get()}, a)
+                   ? out.ifThen(a[0], a[1], a[2])
+                   : -1;
+      }
+      if (std::optional<TapeOp> function = unaryTapeOp(expr.function)) {
+        return operands({expr.args[0].get()}, a) ? out.operation(*function, a[0]) : -1;
+      }
+      std::vector<int> args;
+      for (const auto& arg : expr.args) {
+        args.push_back(lowerData(*arg, out));
+        if (args.back() < 0) return -1;
+      }
+      return out.call(expr, std::move(args));
+    }
+    default:
+      return -1;  // sums over sets, sameas: the interpreter
+  }
+}
+
+// --- parts without variables in an expression with variables ---
 
 std::vector<double> Lowering::valuesAtPoints(const Expr& expr) {
   if (!points_) return {evaluate(expr, env_)};

@@ -1,15 +1,17 @@
 #pragma once
-// The one lowering of an expression with variables. With its sets bound, the syntax tree becomes
-// a flat program of the operations of Operations.h over points: sums over sets are unrolled,
-// conditions pick what is there, and each part without variables becomes a leaf (a constant, or
-// data: a value per point, computed by the compiled assignments or the interpreter). Two
-// programs consume it:
+// The lowering of expressions into flat programs of the operations of Operations.h over points.
+// An expression with variables, its sets bound, has its sums over sets unrolled and its
+// conditions decided, and each part without variables becomes a leaf (a constant, or data: a
+// value per point, from the compiled assignments or the interpreter). Two programs consume it:
 // - a tape per equation instance (Tape.h): one point, whose sets the caller bound. Its constants
 //   are folded (a sum's constant terms added first, a product's factors multiplied first), which
 //   saves operations at every evaluation of the instance;
 // - a set program over the points of a PointSet (SetProgram.h), the Jacobian rows of a
 //   least-squares fit. Each data part is a node of its own, in the order the source writes it,
 //   since the data is computed once and folding would only move the arithmetic's rounding.
+// A part without variables over the points of a statement's sets (lowerData) is lowered exactly
+// as the interpreter computes it, for the compiled assignments (SetExpression.h), which are
+// also what computes the data of the set programs.
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +19,13 @@
 #include "engine/evaluation/Tape.h"
 
 namespace tarvelin::engine {
+
+// Whether expr reads the current element of any of the sets (a reference indexed by one, its
+// ord, a condition on it).
+bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets);
+// Whether expr draws from the random generator (uniform, normal): it may not be evaluated
+// fewer or more times than the language says.
+bool drawsRandom(const Expr& expr);
 
 // The elements bound at each point: positions[p * sets.size() + k] for set sets[k].
 struct PointSet {
@@ -96,6 +105,35 @@ class Lowering {
   LoweredProgram& out_;
   const Symbol* zeroed_ = nullptr;
 };
+
+// Where a part without variables is stored: each method gives the new operation's index, or -1
+// when the program cannot hold it (and only the interpreter can run the expression).
+class LoweredData {
+ public:
+  // The sets whose elements differ between the points.
+  virtual const std::vector<const Symbol*>& sets() const = 0;
+  virtual int constant(double value) = 0;
+  // A part the same at every point, evaluated once per run.
+  virtual int invariant(const Expr& expr) = 0;
+  // A parameter's value or a variable's attribute at each point.
+  virtual int load(const Expr& ref) = 0;
+  virtual int ord(const Symbol* set) = 0;
+  virtual int operation(TapeOp op, int a, int b = -1) = 0;
+  // A comparison, a logical operation or a power, as the interpreter computes it.
+  virtual int binary(const Expr& expr, int a, int b) = 0;
+  virtual int logicalNot(int a) = 0;
+  virtual int select(int value, int condition) = 0;
+  virtual int ifThen(int condition, int then, int otherwise) = 0;
+  // A function with further arguments (min, max, mod, round, ...), through the interpreter's.
+  virtual int call(const Expr& expr, std::vector<int> args) = 0;
+
+ protected:
+  ~LoweredData() = default;
+};
+
+// Lowers a part without variables as the interpreter computes it (sums from 0, term by term);
+// -1 where only the interpreter can run it (sums over sets, sameas, random draws, ...).
+int lowerData(const Expr& expr, LoweredData& out);
 
 // Lowers an expression of one equation instance (its sets bound by the caller) into the tape;
 // the node of its value.

@@ -10,97 +10,63 @@ namespace tarvelin::engine {
 static_assert(sizeof(VarValue) == 4 * sizeof(double) && std::is_standard_layout_v<VarValue>,
               "a variable's attributes are four doubles");
 
-bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets) {
-  auto among = [&](const Symbol* set) {
-    return std::find(sets.begin(), sets.end(), set) != sets.end();
-  };
-  for (const IndexArg& arg : expr.index) {
-    if (!arg.isLabel && arg.set && among(arg.set)) return true;
-  }
-  if (expr.kind == ExprKind::Ord && among(expr.symbol)) return true;
-  if (expr.condition && dependsOnSets(*expr.condition, sets)) return true;
-  return std::any_of(expr.args.begin(), expr.args.end(),
-                     [&](const auto& a) { return dependsOnSets(*a, sets); });
-}
-
-bool drawsRandom(const Expr& expr) {
-  if (expr.kind == ExprKind::Call &&
-      (expr.function == Function::Uniform || expr.function == Function::Normal))
-    return true;
-  if (expr.condition && drawsRandom(*expr.condition)) return true;
-  return std::any_of(expr.args.begin(), expr.args.end(),
-                     [](const auto& a) { return drawsRandom(*a); });
-}
-
-class SetExpression::Builder {
+// The compiled statement's operations, as the lowering gives them (Lowering.h).
+class SetExpression::Store final : public LoweredData {
  public:
-  Builder(SetExpression& out, const Env& env) : out_(out), env_(env) {}
+  Store(SetExpression& out, const Env& env) : out_(out), env_(env) {}
 
-  // The operation computing expr, or -1 when only the interpreter can run it.
-  int compile(const Expr& expr) {
-    if (!dependsOnSets(expr)) {
-      if (drawsRandom(expr)) return -1;
-      if (expr.kind == ExprKind::Number) return constant(expr.number);
-      if (expr.kind == ExprKind::Card) {
-        return constant(static_cast<double>(expr.symbol->root()->elements.size()));
-      }
-      Op op;
-      op.kind = OpKind::Invariant;
-      op.expr = &expr;
-      return add(std::move(op));
-    }
-    switch (expr.kind) {
-      case ExprKind::Ref:
-        return load(expr);
-      case ExprKind::Ord: {
-        Op op;
-        op.kind = OpKind::Ord;
-        op.set = setIndex(expr.symbol);
-        return add(std::move(op));
-      }
-      case ExprKind::Neg: {
-        int a = compile(*expr.args[0]);
-        return a < 0 ? -1 : operation(TapeOp::Neg, a, -1);
-      }
-      case ExprKind::Not:
-        return unary(OpKind::Not, *expr.args[0], expr);
-      case ExprKind::Sum: {
-        // As the interpreter adds: from 0, term by term.
-        int acc = constant(0.0);
-        for (std::size_t i = 0; i < expr.args.size(); ++i) {
-          int term = compile(*expr.args[i]);
-          if (term < 0) return -1;
-          acc = operation(expr.inverse[i] ? TapeOp::Sub : TapeOp::Add, acc, term);
-        }
-        return acc;
-      }
-      case ExprKind::Product: {
-        int acc = constant(1.0);
-        for (std::size_t i = 0; i < expr.args.size(); ++i) {
-          int factor = compile(*expr.args[i]);
-          if (factor < 0) return -1;
-          acc = operation(expr.inverse[i] ? TapeOp::Div : TapeOp::Mul, acc, factor);
-        }
-        return acc;
-      }
-      case ExprKind::Binary: {
-        int a = compile(*expr.args[0]);
-        int b = a < 0 ? -1 : compile(*expr.args[1]);
-        if (b < 0) return -1;
-        return binary(OpKind::Binary, a, b, &expr);
-      }
-      case ExprKind::Dollar: {
-        int value = compile(*expr.args[0]);
-        int condition = value < 0 ? -1 : compile(*expr.args[1]);
-        if (condition < 0) return -1;
-        return binary(OpKind::Select, value, condition, &expr);
-      }
-      case ExprKind::Call:
-        return call(expr);
-      default:
-        return -1;  // sums over sets, sameas: the interpreter
-    }
+  const std::vector<const Symbol*>& sets() const override { return out_.sets_; }
+
+  int constant(double value) override {
+    Op op;
+    op.kind = OpKind::Const;
+    op.value = value;
+    return add(std::move(op));
   }
+  int invariant(const Expr& expr) override {
+    Op op;
+    op.kind = OpKind::Invariant;
+    op.expr = &expr;
+    return add(std::move(op));
+  }
+  int ord(const Symbol* set) override {
+    Op op;
+    op.kind = OpKind::Ord;
+    op.set = setIndex(set);
+    return add(std::move(op));
+  }
+  int operation(TapeOp which, int a, int b) override {
+    Op op;
+    op.kind = OpKind::Operation;
+    op.operation = which;
+    op.a = a;
+    op.b = b;
+    return add(std::move(op));
+  }
+  int binary(const Expr& expr, int a, int b) override {
+    return withOperands(OpKind::Binary, a, b, &expr);
+  }
+  int logicalNot(int a) override { return withOperands(OpKind::Not, a, -1, nullptr); }
+  int select(int value, int condition) override {
+    return withOperands(OpKind::Select, value, condition, nullptr);
+  }
+  int ifThen(int condition, int then, int otherwise) override {
+    Op op;
+    op.kind = OpKind::IfThen;
+    op.a = condition;
+    op.b = then;
+    op.c = otherwise;
+    return add(std::move(op));
+  }
+  int call(const Expr& expr, std::vector<int> args) override {
+    if (args.size() > kMaxArgs) return -1;
+    Op op;
+    op.kind = OpKind::Call;
+    op.expr = &expr;
+    op.args = std::move(args);
+    return add(std::move(op));
+  }
+  int load(const Expr& ref) override;
 
   // A target: the symbol's place at each point, as a load.
   bool target(const Expr& ref, Load& out) {
@@ -123,8 +89,6 @@ class SetExpression::Builder {
     return indexTerms(ref, out);
   }
 
-  bool dependsOnSets(const Expr& expr) const { return engine::dependsOnSets(expr, out_.sets_); }
-
   // Whether the symbol is read anywhere in expr.
   static bool reads(const Expr& expr, const Symbol* symbol) {
     if (expr.symbol == symbol) return true;
@@ -143,97 +107,12 @@ class SetExpression::Builder {
     out_.ops_.push_back(std::move(op));
     return static_cast<int>(out_.ops_.size()) - 1;
   }
-  int constant(double value) {
-    Op op;
-    op.kind = OpKind::Const;
-    op.value = value;
-    return add(std::move(op));
-  }
-  int unary(OpKind kind, const Expr& arg, const Expr& expr) {
-    int a = compile(arg);
-    if (a < 0) return -1;
-    Op op;
-    op.kind = kind;
-    op.a = a;
-    op.expr = &expr;
-    return add(std::move(op));
-  }
-  int operation(TapeOp which, int a, int b) {
-    Op op;
-    op.kind = OpKind::Operation;
-    op.operation = which;
-    op.a = a;
-    op.b = b;
-    return add(std::move(op));
-  }
-  int binary(OpKind kind, int a, int b, const Expr* expr) {
+  int withOperands(OpKind kind, int a, int b, const Expr* expr) {
     Op op;
     op.kind = kind;
     op.a = a;
     op.b = b;
     op.expr = expr;
-    return add(std::move(op));
-  }
-
-  int call(const Expr& expr) {
-    if (expr.function == Function::IfThen) {
-      int condition = compile(*expr.args[0]);
-      int then = condition < 0 ? -1 : compile(*expr.args[1]);
-      int otherwise = then < 0 ? -1 : compile(*expr.args[2]);
-      if (otherwise < 0) return -1;
-      Op op;
-      op.kind = OpKind::IfThen;
-      op.a = condition;
-      op.b = then;
-      op.c = otherwise;
-      return add(std::move(op));
-    }
-    if (std::optional<TapeOp> function = unaryTapeOp(expr.function)) {
-      int x = compile(*expr.args[0]);
-      return x < 0 ? -1 : operation(*function, x, -1);
-    }
-    if (expr.args.size() > kMaxArgs) return -1;
-    Op op;
-    op.kind = OpKind::Call;
-    op.expr = &expr;
-    for (const auto& a : expr.args) {
-      int arg = compile(*a);
-      if (arg < 0) return -1;
-      op.args.push_back(arg);
-    }
-    return add(std::move(op));
-  }
-
-  int load(const Expr& ref) {
-    Load l;
-    if (ref.symbol->kind == SymbolKind::Parameter) {
-      if (ref.attr != Attr::Value) return -1;
-    } else if (ref.symbol->kind == SymbolKind::Variable) {
-      switch (ref.attr) {
-        case Attr::Value:
-        case Attr::Level:
-          l.field = 0;
-          break;
-        case Attr::Lower:
-          l.field = 1;
-          break;
-        case Attr::Upper:
-          l.field = 2;
-          break;
-        case Attr::Marginal:
-          l.field = 3;
-          break;
-        default:
-          return -1;
-      }
-    } else {
-      return -1;
-    }
-    if (!indexTerms(ref, l)) return -1;
-    out_.loads_.push_back(std::move(l));
-    Op op;
-    op.kind = OpKind::Load;
-    op.load = static_cast<int>(out_.loads_.size()) - 1;
     return add(std::move(op));
   }
 
@@ -271,25 +150,58 @@ class SetExpression::Builder {
   const Env& env_;
 };
 
+int SetExpression::Store::load(const Expr& ref) {
+  Load l;
+  if (ref.symbol->kind == SymbolKind::Parameter) {
+    if (ref.attr != Attr::Value) return -1;
+  } else if (ref.symbol->kind == SymbolKind::Variable) {
+    switch (ref.attr) {
+      case Attr::Value:
+      case Attr::Level:
+        l.field = 0;
+        break;
+      case Attr::Lower:
+        l.field = 1;
+        break;
+      case Attr::Upper:
+        l.field = 2;
+        break;
+      case Attr::Marginal:
+        l.field = 3;
+        break;
+      default:
+        return -1;
+    }
+  } else {
+    return -1;
+  }
+  if (!indexTerms(ref, l)) return -1;
+  out_.loads_.push_back(std::move(l));
+  Op op;
+  op.kind = OpKind::Load;
+  op.load = static_cast<int>(out_.loads_.size()) - 1;
+  return add(std::move(op));
+}
+
 std::unique_ptr<SetExpression> SetExpression::compile(const Stmt& stmt,
                                                       const std::vector<const Symbol*>& sets,
                                                       const Env& env) {
   if (sets.empty()) return nullptr;
   const Symbol* symbol = stmt.target->symbol;
-  if (Builder::reads(*stmt.value, symbol) ||
-      (stmt.condition && Builder::reads(*stmt.condition, symbol)))
+  if (Store::reads(*stmt.value, symbol) ||
+      (stmt.condition && Store::reads(*stmt.condition, symbol)))
     return nullptr;
   auto out = std::unique_ptr<SetExpression>(new SetExpression);
   out->sets_ = sets;
   for (const Symbol* set : sets) out->sizes_.push_back(set->root()->elements.size());
-  Builder builder(*out, env);
-  if (!builder.target(*stmt.target, out->target_)) return nullptr;
+  Store store(*out, env);
+  if (!store.target(*stmt.target, out->target_)) return nullptr;
   out->targetAttr_ = stmt.target->attr;
   if (stmt.condition) {
-    out->condition_ = builder.compile(*stmt.condition);
+    out->condition_ = lowerData(*stmt.condition, store);
     if (out->condition_ < 0) return nullptr;
   }
-  out->value_ = builder.compile(*stmt.value);
+  out->value_ = lowerData(*stmt.value, store);
   if (out->value_ < 0) return nullptr;
   return out;
 }
@@ -300,8 +212,8 @@ std::unique_ptr<SetExpression> SetExpression::compile(const Expr& value,
   if (sets.empty()) return nullptr;
   auto out = std::unique_ptr<SetExpression>(new SetExpression);
   out->sets_ = sets;
-  Builder builder(*out, env);
-  out->value_ = builder.compile(value);
+  Store store(*out, env);
+  out->value_ = lowerData(value, store);
   if (out->value_ < 0) return nullptr;
   return out;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Expressions over sets compiled once into a flat list of operations and run over blocks of
-// points, each operation over a block in a tight loop, instead of walking the expression tree at
-// every point: assignments such as `w(j) = 2*pi*f(j)`, and the data parts of a solve's set
-// programs. They compute exactly what the interpreter computes (the same operations in the same
-// order, through the same functions) and leave the reporting of errors to it: where any point
-// meets a domain error or a value that is not a number, they say so and the caller runs the
+// Expressions over sets lowered once (lowerData, Lowering.h) into a flat list of operations and
+// run over blocks of points, each operation over a block in a tight loop, instead of walking the
+// expression tree at every point: assignments such as `w(j) = 2*pi*f(j)`, and the data parts of a
+// solve's set programs. They compute exactly what the interpreter computes (the same operations in
+// the same order, through the same functions) and leave the reporting of errors to it: where any
+// point meets a domain error or a value that is not a number, they say so and the caller runs the
 // interpreter instead, which reports the error as always. For an assignment that is sound because
 // only assignments whose target symbol appears nowhere in their value or condition are compiled,
 // so the interpreter's run assigns the same values up to the error.
@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "engine/evaluation/Evaluator.h"
+#include "engine/evaluation/Lowering.h"
 #include "engine/evaluation/Operations.h"
 #include "engine/frontend/Ast.h"
 
 namespace tarvelin::engine {
-
-// Whether expr reads the current element of any of the sets (a reference indexed by one, its
-// ord, a condition on it).
-bool dependsOnSets(const Expr& expr, const std::vector<const Symbol*>& sets);
-// Whether expr draws from the random generator (uniform, normal): it may not be evaluated
-// fewer or more times than the language says.
-bool drawsRandom(const Expr& expr);
 
 class SetExpression {
  public:
@@ -82,7 +76,7 @@ class SetExpression {
     int set = -1;                // Ord: one of sets_
   };
 
-  class Builder;
+  class Store;
 
   void resolve(Load& load, const Env& env) const;
   // The constants and the parts the same at every point, and where the references read.
