@@ -51,7 +51,7 @@ class TapeProgram final : public LoweredProgram {
   int constant(double value) override { return tape_.constant(value); }
   int data(std::vector<double> values) override { return tape_.constant(values.front()); }
   int variable(std::vector<int> columns) override { return tape_.variable(columns.front()); }
-  int operation(TapeOp op, int a, int b, double c) override {
+  int operation(Operation op, int a, int b, double c) override {
     return b >= 0 ? tape_.binary(op, a, b) : tape_.unary(op, a, c);
   }
 
@@ -59,18 +59,18 @@ class TapeProgram final : public LoweredProgram {
   Tape& tape_;
 };
 
-TapeOp reduceOperation(ReduceOp reduce) {
+Operation reduceOperation(ReduceOp reduce) {
   switch (reduce) {
     case ReduceOp::Sum:
-      return TapeOp::Add;
+      return Operation::Add;
     case ReduceOp::Prod:
-      return TapeOp::Mul;
+      return Operation::Mul;
     case ReduceOp::Smin:
-      return TapeOp::Min;
+      return Operation::Min;
     case ReduceOp::Smax:
-      return TapeOp::Max;
+      return Operation::Max;
   }
-  return TapeOp::Add;
+  return Operation::Add;
 }
 
 // The value of a reduction over no element.
@@ -137,7 +137,7 @@ int lowerData(const Expr& expr, LoweredData& out) {
     case ExprKind::Ord:
       return out.ord(expr.symbol);
     case ExprKind::Neg:
-      return operands({expr.args[0].get()}, a) ? out.operation(TapeOp::Neg, a[0]) : -1;
+      return operands({expr.args[0].get()}, a) ? out.operation(Operation::Neg, a[0]) : -1;
     case ExprKind::Not:
       return operands({expr.args[0].get()}, a) ? out.logicalNot(a[0]) : -1;
     case ExprKind::Sum:
@@ -148,8 +148,8 @@ int lowerData(const Expr& expr, LoweredData& out) {
       for (std::size_t i = 0; i < expr.args.size(); ++i) {
         int term = lowerData(*expr.args[i], out);
         if (term < 0) return -1;
-        const TapeOp op = sum ? (expr.inverse[i] ? TapeOp::Sub : TapeOp::Add)
-                              : (expr.inverse[i] ? TapeOp::Div : TapeOp::Mul);
+        const Operation op = sum ? (expr.inverse[i] ? Operation::Sub : Operation::Add)
+                                 : (expr.inverse[i] ? Operation::Div : Operation::Mul);
         acc = out.operation(op, acc, term);
       }
       return acc;
@@ -165,7 +165,7 @@ int lowerData(const Expr& expr, LoweredData& out) {
                    ? out.ifThen(a[0], a[1], a[2])
                    : -1;
       }
-      if (std::optional<TapeOp> function = unaryTapeOp(expr.function)) {
+      if (std::optional<Operation> function = functionOperation(expr.function)) {
         return operands({expr.args[0].get()}, a) ? out.operation(*function, a[0]) : -1;
       }
       std::vector<int> args;
@@ -263,7 +263,7 @@ Lowering::Part Lowering::visit(const Expr& expr) {
     case ExprKind::Neg: {
       Part a = visit(*expr.args[0]);
       if (a.node < 0) return {-1, -a.value};  // a zeroed variable
-      return {out_.operation(TapeOp::Neg, a.node), 0};
+      return {out_.operation(Operation::Neg, a.node), 0};
     }
     case ExprKind::Sum:
       return sum(expr);
@@ -296,13 +296,13 @@ Lowering::Part Lowering::sum(const Expr& expr) {
     if (term.node < 0) {
       constant += minus ? -term.value : term.value;
     } else if (acc < 0) {
-      acc = minus ? out_.operation(TapeOp::Neg, term.node) : term.node;
+      acc = minus ? out_.operation(Operation::Neg, term.node) : term.node;
     } else {
-      acc = out_.operation(minus ? TapeOp::Sub : TapeOp::Add, acc, term.node);
+      acc = out_.operation(minus ? Operation::Sub : Operation::Add, acc, term.node);
     }
   }
   if (acc < 0) return {-1, constant};  // only constants and zeroed variables
-  if (constant != 0) acc = out_.operation(TapeOp::Add, acc, out_.constant(constant));
+  if (constant != 0) acc = out_.operation(Operation::Add, acc, out_.constant(constant));
   return {acc, 0};
 }
 
@@ -316,13 +316,13 @@ Lowering::Part Lowering::product(const Expr& expr) {
       factor =
           divide ? tarvelin::engine::divide(factor, b.value, expr.args[i]->pos) : factor * b.value;
     } else if (acc < 0) {
-      acc = divide ? out_.operation(TapeOp::Div, out_.constant(1), b.node) : b.node;
+      acc = divide ? out_.operation(Operation::Div, out_.constant(1), b.node) : b.node;
     } else {
-      acc = out_.operation(divide ? TapeOp::Div : TapeOp::Mul, acc, b.node);
+      acc = out_.operation(divide ? Operation::Div : Operation::Mul, acc, b.node);
     }
   }
   if (acc < 0) return {-1, factor};  // only constants and zeroed variables
-  if (factor != 1) acc = out_.operation(TapeOp::Mul, out_.constant(factor), acc);
+  if (factor != 1) acc = out_.operation(Operation::Mul, out_.constant(factor), acc);
   return {acc, 0};
 }
 
@@ -331,7 +331,7 @@ Lowering::Part Lowering::reduce(const Expr& expr) {
   const IndexArg& arg = expr.index[0];
   const Symbol& root = *arg.set->root();
   int& slot = env_.position[static_cast<std::size_t>(arg.set->id)];
-  const TapeOp op = reduceOperation(expr.reduce);
+  const Operation op = reduceOperation(expr.reduce);
   double constant = reduceStart(expr.reduce);  // the folded branches
   int acc = -1;
   for (std::size_t e = 0; e < root.elements.size(); ++e) {
@@ -356,7 +356,7 @@ Lowering::Part Lowering::reduce(const Expr& expr) {
 Lowering::Part Lowering::call(const Expr& expr) {
   const Function f = expr.function;
   if (f == Function::Min || f == Function::Max) {
-    const TapeOp op = f == Function::Min ? TapeOp::Min : TapeOp::Max;
+    const Operation op = f == Function::Min ? Operation::Min : Operation::Max;
     int acc = -1;
     for (const auto& a : expr.args) {
       int n = node(visit(*a));
@@ -376,7 +376,7 @@ Lowering::Part Lowering::call(const Expr& expr) {
       if (e != n.front()) throw NotUniformOverPoints("power(x, n) with n varying by point");
     }
     const double whole = n.empty() ? 0 : n.front();
-    return {out_.operation(TapeOp::PowInt, node(visit(*expr.args[0])), -1, whole), 0};
+    return {out_.operation(Operation::PowInt, node(visit(*expr.args[0])), -1, whole), 0};
   }
   if (f == Function::IfThen) {  // the checker let only a condition without variables through
     return visit(*expr.args[holds(*expr.args[0]) ? 1 : 2]);
@@ -390,9 +390,9 @@ Lowering::Part Lowering::call(const Expr& expr) {
       throw ExecError{expr.pos,
                       "signPower(x, " + formatNumber(c) + "): the exponent must be positive"};
     }
-    return {out_.operation(TapeOp::SignPow, node(visit(*expr.args[0])), -1, c), 0};
+    return {out_.operation(Operation::SignPow, node(visit(*expr.args[0])), -1, c), 0};
   }
-  std::optional<TapeOp> op = unaryTapeOp(f);
+  std::optional<Operation> op = functionOperation(f);
   // The checker lets no other function of a variable through.
   if (!op) throw ExecError{expr.pos, "function '" + expr.name + "' of a variable is not supported"};
   return {out_.operation(*op, node(visit(*expr.args[0]))), 0};
@@ -402,11 +402,11 @@ Lowering::Part Lowering::power(const Expr& base, const Expr& exponent) {
   Part b = visit(base);
   if (!exponent.hasVariable) {
     double c = uniformValue(exponent, "x ** c with c varying by point");
-    return {out_.operation(TapeOp::PowC, node(b), -1, c), 0};
+    return {out_.operation(Operation::PowC, node(b), -1, c), 0};
   }
   Part e = visit(exponent);
-  if (e.node < 0) return {out_.operation(TapeOp::PowC, node(b), -1, e.value), 0};  // zeroed
-  return {out_.operation(TapeOp::Pow, node(b), e.node), 0};
+  if (e.node < 0) return {out_.operation(Operation::PowC, node(b), -1, e.value), 0};  // zeroed
+  return {out_.operation(Operation::Pow, node(b), e.node), 0};
 }
 
 }  // namespace tarvelin::engine

@@ -53,7 +53,7 @@ class LoweredProgram {
   virtual int data(std::vector<double> values) = 0;
   // A column per point, or one column read at every point.
   virtual int variable(std::vector<int> columns) = 0;
-  virtual int operation(TapeOp op, int a, int b = -1, double c = 0) = 0;
+  virtual int operation(Operation op, int a, int b = -1, double c = 0) = 0;
 
  protected:
   ~LoweredProgram() = default;
@@ -118,7 +118,7 @@ class LoweredData {
   // A parameter's value or a variable's attribute at each point.
   virtual int load(const Expr& ref) = 0;
   virtual int ord(const Symbol* set) = 0;
-  virtual int operation(TapeOp op, int a, int b = -1) = 0;
+  virtual int operation(Operation op, int a, int b = -1) = 0;
   // A comparison, a logical operation or a power, as the interpreter computes it.
   virtual int binary(const Expr& expr, int a, int b) = 0;
   virtual int logicalNot(int a) = 0;

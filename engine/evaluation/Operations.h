@@ -22,9 +22,10 @@ inline double normalDensity(double x) {
   return std::exp(-0.5 * x * x) / std::sqrt(2 * 3.14159265358979323846);
 }
 
-// An operation of a compiled program (a tape or a set program): the leaves, the arithmetic,
-// and after Max one operation per function of one argument (isFunctionOfOne counts on that).
-enum class TapeOp : std::uint8_t {
+// An operation of a compiled program (a tape, a set program, a compiled assignment): the leaves,
+// the arithmetic, and after Max one operation per function of one argument (isFunctionOfOne
+// counts on that).
+enum class Operation : std::uint8_t {
   Const,
   Var,  // a = column, b = local index among this tape's columns
   Add,
@@ -44,8 +45,8 @@ enum class TapeOp : std::uint8_t {
 };
 
 // The operations of the functions of one argument, in the table's order.
-inline constexpr TapeOp kFunctionsOfOneArgument[] = {
-#define TARVELIN_OPERATION(function, ...) TapeOp::function,
+inline constexpr Operation kFunctionsOfOneArgument[] = {
+#define TARVELIN_OPERATION(function, ...) Operation::function,
     TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
 #undef TARVELIN_OPERATION
 };
@@ -61,18 +62,18 @@ inline std::uint64_t bitsOf(double v) {
   return bits;
 }
 
-inline bool isLeaf(TapeOp op) {
-  return op == TapeOp::Const || op == TapeOp::Var;
+inline bool isLeaf(Operation op) {
+  return op == Operation::Const || op == Operation::Var;
 }
 
 // The operation a function of one variable argument compiles to; none for the functions with
 // further parameters (power, signPower, min, max, ...), which each compiler handles itself, and
 // for those without a derivative.
-inline std::optional<TapeOp> unaryTapeOp(Function f) {
+inline std::optional<Operation> functionOperation(Function f) {
   switch (f) {
 #define TARVELIN_OPERATION(function, ...) \
   case Function::function:                \
-    return TapeOp::function;
+    return Operation::function;
     TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
 #undef TARVELIN_OPERATION
     default:
@@ -81,15 +82,16 @@ inline std::optional<TapeOp> unaryTapeOp(Function f) {
 }
 
 // A function of one argument (from the table) or a power with a constant exponent: phi(r).
-inline bool isFunctionOfOne(TapeOp op) {
-  return op == TapeOp::PowC || op == TapeOp::PowInt || op == TapeOp::SignPow || op > TapeOp::Max;
+inline bool isFunctionOfOne(Operation op) {
+  return op == Operation::PowC || op == Operation::PowInt || op == Operation::SignPow ||
+         op > Operation::Max;
 }
 
 // The name a function of one argument has in messages: "sqrt".
-inline const char* functionName(TapeOp op) {
+inline const char* functionName(Operation op) {
   switch (op) {
 #define TARVELIN_OPERATION(function, name, ...) \
-  case TapeOp::function:                        \
+  case Operation::function:                     \
     return name;
     TARVELIN_FUNCTIONS_OF_ONE_ARGUMENT(TARVELIN_OPERATION)
 #undef TARVELIN_OPERATION
@@ -104,10 +106,10 @@ struct DomainRule {
   bool inside = true;
   const char* rule = nullptr;
 };
-inline DomainRule functionValue(TapeOp op, double x, double& v) {
+inline DomainRule functionValue(Operation op, double x, double& v) {
   switch (op) {
 #define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
-  case TapeOp::function:                                             \
+  case Operation::function:                                          \
     if (!(domain)) return {false, rule};                             \
     v = value;                                                       \
     return {};
@@ -119,50 +121,50 @@ inline DomainRule functionValue(TapeOp op, double x, double& v) {
 }
 
 // The value of a non-leaf operation; false outside its domain or when not a finite number.
-inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
+inline bool operationValue(Operation op, double va, double vb, double c, double& v) {
   switch (op) {
-    case TapeOp::Const:
-    case TapeOp::Var:
+    case Operation::Const:
+    case Operation::Var:
       return false;
-    case TapeOp::Add:
+    case Operation::Add:
       v = va + vb;
       break;
-    case TapeOp::Sub:
+    case Operation::Sub:
       v = va - vb;
       break;
-    case TapeOp::Mul:
+    case Operation::Mul:
       v = va * vb;
       break;
-    case TapeOp::Div:
+    case Operation::Div:
       if (vb == 0) return false;
       v = va / vb;
       break;
-    case TapeOp::Neg:
+    case Operation::Neg:
       v = -va;
       break;
-    case TapeOp::Pow:
+    case Operation::Pow:
       if (va <= 0) return false;
       v = std::pow(va, vb);
       break;
-    case TapeOp::PowC:
+    case Operation::PowC:
       if (va < 0 || (va == 0 && c < 0)) return false;
       v = std::pow(va, c);
       break;
-    case TapeOp::PowInt:
+    case Operation::PowInt:
       if (va == 0 && c < 0) return false;
       v = std::pow(va, c);
       break;
-    case TapeOp::SignPow:
+    case Operation::SignPow:
       v = (va < 0 ? -1 : 1) * std::pow(std::fabs(va), c);
       break;
-    case TapeOp::Min:
+    case Operation::Min:
       v = std::min(va, vb);
       break;
-    case TapeOp::Max:
+    case Operation::Max:
       v = std::max(va, vb);
       break;
 #define TARVELIN_OPERATION(function, name, domain, rule, value, ...) \
-  case TapeOp::function: {                                           \
+  case Operation::function: {                                        \
     const double x = va;                                             \
     if (!(domain)) return false;                                     \
     v = value;                                                       \
@@ -175,28 +177,28 @@ inline bool tapeValue(TapeOp op, double va, double vb, double c, double& v) {
 }
 
 // An operation over a block of points, v[k] = op(a[k], b[k]) for k < n: the frequent ones in
-// loops of their own, the rest through tapeValue. False when a point is outside the domain, or
+// loops of their own, the rest through operationValue. False when a point is outside the domain, or
 // (outside the frequent ones) its value is not a finite number. The set programs and the
 // compiled assignments both run their operations through it.
-inline bool operationOverBlock(TapeOp op, const double* a, const double* b, double c, std::size_t n,
-                               double* v) {
+inline bool operationOverBlock(Operation op, const double* a, const double* b, double c,
+                               std::size_t n, double* v) {
   switch (op) {
-    case TapeOp::Add:
+    case Operation::Add:
       for (std::size_t k = 0; k < n; ++k) v[k] = a[k] + b[k];
       return true;
-    case TapeOp::Sub:
+    case Operation::Sub:
       for (std::size_t k = 0; k < n; ++k) v[k] = a[k] - b[k];
       return true;
-    case TapeOp::Mul:
+    case Operation::Mul:
       for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * b[k];
       return true;
-    case TapeOp::Neg:
+    case Operation::Neg:
       for (std::size_t k = 0; k < n; ++k) v[k] = -a[k];
       return true;
-    case TapeOp::Sqr:
+    case Operation::Sqr:
       for (std::size_t k = 0; k < n; ++k) v[k] = a[k] * a[k];
       return true;
-    case TapeOp::Div: {
+    case Operation::Div: {
       bool ok = true;
       for (std::size_t k = 0; k < n; ++k) {
         ok = ok && b[k] != 0;
@@ -206,7 +208,7 @@ inline bool operationOverBlock(TapeOp op, const double* a, const double* b, doub
     }
     default:
       for (std::size_t k = 0; k < n; ++k) {
-        if (!tapeValue(op, a[k], b ? b[k] : 0, c, v[k])) return false;
+        if (!operationValue(op, a[k], b ? b[k] : 0, c, v[k])) return false;
       }
       return true;
   }
@@ -233,35 +235,35 @@ inline void powerPartials(double x, double c, Partials& p) {
 }
 
 // The partial derivatives of an operation at its operands va, vb (constant c) and value v.
-inline Partials tapePartials(TapeOp op, double va, double vb, double c, double v) {
+inline Partials operationPartials(Operation op, double va, double vb, double c, double v) {
   Partials p;
   switch (op) {
-    case TapeOp::Const:
-    case TapeOp::Var:
+    case Operation::Const:
+    case Operation::Var:
       break;
-    case TapeOp::Add:
+    case Operation::Add:
       p.da = 1;
       p.db = 1;
       break;
-    case TapeOp::Sub:
+    case Operation::Sub:
       p.da = 1;
       p.db = -1;
       break;
-    case TapeOp::Mul:
+    case Operation::Mul:
       p.da = vb;
       p.db = va;
       p.dab = 1;
       break;
-    case TapeOp::Div:
+    case Operation::Div:
       p.da = 1 / vb;
       p.db = -va / (vb * vb);
       p.dab = -1 / (vb * vb);
       p.dbb = 2 * va / (vb * vb * vb);
       break;
-    case TapeOp::Neg:
+    case Operation::Neg:
       p.da = -1;
       break;
-    case TapeOp::Pow: {
+    case Operation::Pow: {
       double lx = std::log(va);
       p.da = vb * v / va;
       p.db = v * lx;
@@ -270,11 +272,11 @@ inline Partials tapePartials(TapeOp op, double va, double vb, double c, double v
       p.dbb = v * lx * lx;
       break;
     }
-    case TapeOp::PowC:
-    case TapeOp::PowInt:
+    case Operation::PowC:
+    case Operation::PowInt:
       powerPartials(va, c, p);
       break;
-    case TapeOp::SignPow: {
+    case Operation::SignPow: {
       double ax = std::fabs(va);
       if (ax == 0) {
         p.da = c == 1 ? 1 : 0;
@@ -284,14 +286,14 @@ inline Partials tapePartials(TapeOp op, double va, double vb, double c, double v
       p.daa = c * (c - 1) * (va < 0 ? -1 : 1) * std::pow(ax, c - 2);
       break;
     }
-    case TapeOp::Min:
+    case Operation::Min:
       (va <= vb ? p.da : p.db) = 1;
       break;
-    case TapeOp::Max:
+    case Operation::Max:
       (va >= vb ? p.da : p.db) = 1;
       break;
 #define TARVELIN_OPERATION(function, name, domain, rule, value, first, second) \
-  case TapeOp::function: {                                                     \
+  case Operation::function: {                                                  \
     [[maybe_unused]] const double x = va;                                      \
     p.da = first;                                                              \
     p.daa = second;                                                            \

@@ -35,7 +35,7 @@ class SetExpression::Store final : public LoweredData {
     op.set = setIndex(set);
     return add(std::move(op));
   }
-  int operation(TapeOp which, int a, int b) override {
+  int operation(Operation which, int a, int b) override {
     Op op;
     op.kind = OpKind::Operation;
     op.operation = which;

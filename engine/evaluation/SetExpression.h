@@ -65,7 +65,7 @@ class SetExpression {
   };
   struct Op {
     OpKind kind = OpKind::Const;
-    TapeOp operation = TapeOp::Const;  // Operation
+    Operation operation = Operation::Const;  // OpKind::Operation
     int a = -1;
     int b = -1;
     int c = -1;

@@ -24,8 +24,8 @@ bool SetProgram::run(const double* x, const RootOutput* outputs, const int* solv
   for (std::size_t begin = 0; begin < points_; begin += kPointBlock) {
     const std::size_t count = std::min(kPointBlock, points_ - begin);
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      at_[i] = nodes_[i].op == TapeOp::Const ? &constants_[constantAt_[i] + begin]
-                                             : &work_[i * kPointBlock];
+      at_[i] = nodes_[i].op == Operation::Const ? &constants_[constantAt_[i] + begin]
+                                                : &work_[i * kPointBlock];
     }
     if (!forwardBlock(x, begin, count)) return false;
     for (std::size_t r = 0; r < roots_.size(); ++r) {
@@ -45,9 +45,9 @@ bool SetProgram::run(const double* x, const RootOutput* outputs, const int* solv
 bool SetProgram::forwardBlock(const double* x, std::size_t begin, std::size_t n) {
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
     const Node& node = nodes_[i];
-    if (node.op == TapeOp::Const) continue;
+    if (node.op == Operation::Const) continue;
     double* v = at_[i];
-    if (node.op == TapeOp::Var) {
+    if (node.op == Operation::Var) {
       const VarLeaf& leaf = leaves_[static_cast<std::size_t>(node.leaf)];
       if (leaf.perPoint.empty()) {
         std::fill(v, v + n, x[leaf.column]);
@@ -79,7 +79,7 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
     const auto i = static_cast<std::size_t>(reach[k]);
     const Node& node = nodes_[i];
     const double* w = &adjoints_[i * kPointBlock];
-    if (node.op == TapeOp::Var) {
+    if (node.op == Operation::Var) {
       for (std::size_t p = 0; p < n; ++p) {
         if (!std::isfinite(w[p])) return false;
       }
@@ -103,32 +103,32 @@ bool SetProgram::reverseBlock(std::size_t r, const RootOutput& output, const int
     double* db = node.b >= 0 ? &adjoints_[static_cast<std::size_t>(node.b) * kPointBlock] : nullptr;
     const double* v = at_[i];
     switch (node.op) {
-      case TapeOp::Add:
+      case Operation::Add:
         for (std::size_t p = 0; p < n; ++p) da[p] += w[p];
         for (std::size_t p = 0; p < n; ++p) db[p] += w[p];
         break;
-      case TapeOp::Sub:
+      case Operation::Sub:
         for (std::size_t p = 0; p < n; ++p) da[p] += w[p];
         for (std::size_t p = 0; p < n; ++p) db[p] -= w[p];
         break;
-      case TapeOp::Mul:
+      case Operation::Mul:
         for (std::size_t p = 0; p < n; ++p) da[p] += w[p] * vb[p];
         for (std::size_t p = 0; p < n; ++p) db[p] += w[p] * va[p];
         break;
-      case TapeOp::Div:
+      case Operation::Div:
         for (std::size_t p = 0; p < n; ++p) da[p] += w[p] / vb[p];
         for (std::size_t p = 0; p < n; ++p) db[p] -= w[p] * v[p] / vb[p];
         break;
-      case TapeOp::Neg:
+      case Operation::Neg:
         for (std::size_t p = 0; p < n; ++p) da[p] -= w[p];
         break;
-      case TapeOp::Sqr:
+      case Operation::Sqr:
         for (std::size_t p = 0; p < n; ++p) da[p] += 2 * va[p] * w[p];
         break;
       default:
         for (std::size_t p = 0; p < n; ++p) {
           if (w[p] == 0) continue;
-          Partials d = tapePartials(node.op, va[p], vb ? vb[p] : 0, node.c, v[p]);
+          Partials d = operationPartials(node.op, va[p], vb ? vb[p] : 0, node.c, v[p]);
           da[p] += w[p] * d.da;
           if (db) db[p] += w[p] * d.db;
         }
@@ -173,8 +173,8 @@ SetProgram SetProgramBuilder::finish() {
   return std::move(program_);
 }
 
-int SetProgramBuilder::operation(TapeOp op, int a, int b, double c) {
-  if ((op == TapeOp::Add || op == TapeOp::Mul) && a > b) std::swap(a, b);
+int SetProgramBuilder::operation(Operation op, int a, int b, double c) {
+  if ((op == Operation::Add || op == Operation::Mul) && a > b) std::swap(a, b);
   std::uint64_t h = mix(mix(mix(static_cast<std::uint64_t>(op), static_cast<std::uint64_t>(a)),
                             static_cast<std::uint64_t>(b)),
                         bitsOf(c));
@@ -202,7 +202,7 @@ int SetProgramBuilder::data(std::vector<double> values) {
   auto [first, last] = table_.equal_range(h);
   for (auto it = first; it != last; ++it) {
     const std::size_t i = it->second;
-    if (program_.nodes_[i].op == TapeOp::Const &&
+    if (program_.nodes_[i].op == Operation::Const &&
         std::equal(
             values.begin(), values.end(),
             program_.constants_.begin() + static_cast<std::ptrdiff_t>(program_.constantAt_[i]))) {
@@ -210,7 +210,7 @@ int SetProgramBuilder::data(std::vector<double> values) {
     }
   }
   table_.emplace(h, program_.nodes_.size());
-  program_.nodes_.push_back({TapeOp::Const, -1, -1, values.empty() ? 0 : values[0], -1});
+  program_.nodes_.push_back({Operation::Const, -1, -1, values.empty() ? 0 : values[0], -1});
   program_.constantAt_.push_back(program_.constants_.size());
   program_.constants_.insert(program_.constants_.end(), values.begin(), values.end());
   return static_cast<int>(program_.nodes_.size()) - 1;
@@ -243,7 +243,7 @@ int SetProgramBuilder::variable(std::vector<int> columns) {
   program_.leaves_.push_back(std::move(leaf));
   variables_.emplace(h, program_.nodes_.size());
   program_.nodes_.push_back(
-      {TapeOp::Var, -1, -1, 0, static_cast<int>(program_.leaves_.size()) - 1});
+      {Operation::Var, -1, -1, 0, static_cast<int>(program_.leaves_.size()) - 1});
   program_.constantAt_.push_back(0);
   return static_cast<int>(program_.nodes_.size()) - 1;
 }

@@ -45,7 +45,7 @@ class SetProgram {
  private:
   friend class SetProgramBuilder;
   struct Node {
-    TapeOp op = TapeOp::Const;
+    Operation op = Operation::Const;
     int a = -1;
     int b = -1;
     double c = 0;
@@ -89,7 +89,7 @@ class SetProgramBuilder final : public LoweredProgram {
   int constant(double value) override;
   int data(std::vector<double> values) override;
   int variable(std::vector<int> columns) override;
-  int operation(TapeOp op, int a, int b = -1, double c = 0) override;
+  int operation(Operation op, int a, int b = -1, double c = 0) override;
 
  private:
   Env& env_;

@@ -28,7 +28,7 @@ int Tape::add(const TapeNode& node) {
     while (size < 4 * (nodes_.size() + 1)) size *= 2;
     table_.assign(size, 0);
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      if (nodes_[i].op == TapeOp::Var) continue;
+      if (nodes_[i].op == Operation::Var) continue;
       std::size_t h = hashOf(nodes_[i]) & (size - 1);
       while (table_[h] != 0) h = (h + 1) & (size - 1);
       table_[h] = static_cast<int>(i) + 1;
@@ -49,7 +49,7 @@ int Tape::add(const TapeNode& node) {
 }
 
 int Tape::constant(double value) {
-  return add({TapeOp::Const, -1, -1, value});
+  return add({Operation::Const, -1, -1, value});
 }
 
 int Tape::variable(int column) {
@@ -58,7 +58,7 @@ int Tape::variable(int column) {
   }
   const int local = static_cast<int>(columns_.size());
   columns_.push_back(column);
-  nodes_.push_back({TapeOp::Var, column, local, 0});
+  nodes_.push_back({Operation::Var, column, local, 0});
   varNodes_.push_back(static_cast<int>(nodes_.size()) - 1);
   if (localOfColumn_.empty() && columns_.size() > kColumnsSearched) {
     for (std::size_t k = 0; k + 1 < columns_.size(); ++k) setLocalIndex(columns_[k], k);
@@ -90,13 +90,13 @@ int Tape::localIndexOf(int column) const {
              : -1;
 }
 
-int Tape::unary(TapeOp op, int a, double c) {
+int Tape::unary(Operation op, int a, double c) {
   return add({op, a, -1, c});
 }
 
-int Tape::binary(TapeOp op, int a, int b) {
+int Tape::binary(Operation op, int a, int b) {
   // Both orders of a commutative operation are one node.
-  if ((op == TapeOp::Add || op == TapeOp::Mul) && a > b) std::swap(a, b);
+  if ((op == Operation::Add || op == Operation::Mul) && a > b) std::swap(a, b);
   return add({op, a, b, 0});
 }
 
@@ -113,14 +113,14 @@ bool Tape::forward(const double* x) const {
   values_.resize(nodes_.size());
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
     const TapeNode& n = nodes_[i];
-    double va = n.a >= 0 && n.op != TapeOp::Var ? values_[static_cast<std::size_t>(n.a)] : 0;
-    double vb = n.b >= 0 && n.op != TapeOp::Var ? values_[static_cast<std::size_t>(n.b)] : 0;
+    double va = n.a >= 0 && n.op != Operation::Var ? values_[static_cast<std::size_t>(n.a)] : 0;
+    double vb = n.b >= 0 && n.op != Operation::Var ? values_[static_cast<std::size_t>(n.b)] : 0;
     double v = 0;
-    if (n.op == TapeOp::Const) {
+    if (n.op == Operation::Const) {
       v = n.c;
-    } else if (n.op == TapeOp::Var) {
+    } else if (n.op == Operation::Var) {
       v = x[n.a];
-    } else if (!tapeValue(n.op, va, vb, n.c, v)) {
+    } else if (!operationValue(n.op, va, vb, n.c, v)) {
       return false;
     }
     if (!std::isfinite(v)) return false;
@@ -149,22 +149,22 @@ void Tape::reverse(std::vector<double>& adjoint) const {
     auto b = static_cast<std::size_t>(n.b);
     // The frequent operations without their second derivatives.
     switch (n.op) {
-      case TapeOp::Add:
+      case Operation::Add:
         adjoint[a] += w;
         adjoint[b] += w;
         continue;
-      case TapeOp::Sub:
+      case Operation::Sub:
         adjoint[a] += w;
         adjoint[b] += w * -1.0;
         continue;
-      case TapeOp::Mul:
+      case Operation::Mul:
         adjoint[a] += w * values_[b];
         adjoint[b] += w * values_[a];
         continue;
-      case TapeOp::Neg:
+      case Operation::Neg:
         adjoint[a] += w * -1.0;
         continue;
-      case TapeOp::Sqr:
+      case Operation::Sqr:
         adjoint[a] += w * (2 * values_[a]);
         continue;
       default:
@@ -172,7 +172,7 @@ void Tape::reverse(std::vector<double>& adjoint) const {
     }
     double va = values_[a];
     double vb = n.b >= 0 ? values_[b] : 0;
-    Partials p = tapePartials(n.op, va, vb, n.c, values_[i]);
+    Partials p = operationPartials(n.op, va, vb, n.c, values_[i]);
     adjoint[a] += w * p.da;
     if (n.b >= 0) adjoint[b] += w * p.db;
   }

@@ -25,7 +25,7 @@ struct Symbol;
 using ColumnOf = std::function<int(Symbol* variable, int position)>;
 
 struct TapeNode {
-  TapeOp op = TapeOp::Const;
+  Operation op = Operation::Const;
   int a = -1;
   int b = -1;
   double c = 0;
@@ -35,8 +35,8 @@ class Tape {
  public:
   int constant(double value);
   int variable(int column);
-  int unary(TapeOp op, int a, double c = 0);
-  int binary(TapeOp op, int a, int b);
+  int unary(Operation op, int a, double c = 0);
+  int binary(Operation op, int a, int b);
 
   void setRoot(int node) {
     root_ = node;

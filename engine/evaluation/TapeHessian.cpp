@@ -46,15 +46,15 @@ namespace {
 
 bool isLinear(const std::vector<TapeNode>& nodes, std::size_t i) {
   const TapeNode& t = nodes[i];
-  auto isConst = [&](int j) { return nodes[static_cast<std::size_t>(j)].op == TapeOp::Const; };
+  auto isConst = [&](int j) { return nodes[static_cast<std::size_t>(j)].op == Operation::Const; };
   switch (t.op) {
-    case TapeOp::Add:
-    case TapeOp::Sub:
-    case TapeOp::Neg:
+    case Operation::Add:
+    case Operation::Sub:
+    case Operation::Neg:
       return true;
-    case TapeOp::Mul:
+    case Operation::Mul:
       return isConst(t.a) || isConst(t.b);
-    case TapeOp::Div:
+    case Operation::Div:
       return isConst(t.b);
     default:
       return false;
@@ -62,7 +62,8 @@ bool isLinear(const std::vector<TapeNode>& nodes, std::size_t i) {
 }
 
 bool isSquare(const TapeNode& t) {
-  return t.op == TapeOp::Sqr || ((t.op == TapeOp::PowC || t.op == TapeOp::PowInt) && t.c == 2);
+  return t.op == Operation::Sqr ||
+         ((t.op == Operation::PowC || t.op == Operation::PowInt) && t.c == 2);
 }
 
 enum Mark : char { None, Top, Nonlinear };
@@ -93,25 +94,25 @@ std::vector<char> markTop(const std::vector<TapeNode>& nodes, int root, std::vec
     const TapeNode& t = nodes[i];
     double w = constantWeight[i];
     switch (t.op) {
-      case TapeOp::Add:
+      case Operation::Add:
         reach(t.a, w);
         reach(t.b, w);
         break;
-      case TapeOp::Sub:
+      case Operation::Sub:
         reach(t.a, w);
         reach(t.b, -w);
         break;
-      case TapeOp::Neg:
+      case Operation::Neg:
         reach(t.a, -w);
         break;
-      case TapeOp::Mul:
-        if (nodes[static_cast<std::size_t>(t.a)].op == TapeOp::Const) {
+      case Operation::Mul:
+        if (nodes[static_cast<std::size_t>(t.a)].op == Operation::Const) {
           reach(t.b, w * constOf(t.a));
         } else {
           reach(t.a, w * constOf(t.b));
         }
         break;
-      case TapeOp::Div:
+      case Operation::Div:
         reach(t.a, w / constOf(t.b));
         break;
       default:  // a function
@@ -144,9 +145,9 @@ class Gatherer {
       found.push_back(static_cast<int>(u));
       if (owner[u] >= 0) owners_.push_back(owner[u]);
       const TapeNode& t = nodes_[u];
-      if (t.op == TapeOp::Var) {
+      if (t.op == Operation::Var) {
         columns.push_back(t.b);
-      } else if (t.op != TapeOp::Const) {
+      } else if (t.op != Operation::Const) {
         stack_.push_back(t.a);
         if (t.b >= 0) stack_.push_back(t.b);
       }
@@ -241,7 +242,7 @@ void Tape::splitElements() const {
     e.roots.push_back(root_);
     for (std::size_t i = 0; i <= static_cast<std::size_t>(root_); ++i) {
       e.nodes.push_back(static_cast<int>(i));
-      if (nodes_[i].op == TapeOp::Var) e.columns.push_back(nodes_[i].b);
+      if (nodes_[i].op == Operation::Var) e.columns.push_back(nodes_[i].b);
     }
     std::sort(e.columns.begin(), e.columns.end());
     elements_.push_back(std::move(e));
@@ -274,7 +275,7 @@ void Tape::computePartials() const {
     if (!isLeaf(t.op)) {
       double va = values_[static_cast<std::size_t>(t.a)];
       double vb = t.b >= 0 ? values_[static_cast<std::size_t>(t.b)] : 0;
-      p = tapePartials(t.op, va, vb, t.c, values_[i]);
+      p = operationPartials(t.op, va, vb, t.c, values_[i]);
     }
     da_[i] = p.da;
     db_[i] = p.db;
@@ -403,9 +404,9 @@ void Tape::elementTangents(const Element& e) const {
     auto u = static_cast<std::size_t>(e.nodes[i]);
     const TapeNode& t = nodes_[u];
     double* tan = &tangents_[i * k];
-    if (t.op == TapeOp::Var) {
+    if (t.op == Operation::Var) {
       tan[elementColumn_[static_cast<std::size_t>(t.b)]] = 1;
-    } else if (t.op != TapeOp::Const) {
+    } else if (t.op != Operation::Const) {
       const double* ta = &tangents_[positionOf(t.a) * k];
       double pa = da_[u];
       if (t.b >= 0) {

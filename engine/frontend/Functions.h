@@ -4,7 +4,7 @@
 // evaluation includes this list, in evaluation/Operations.h.
 
 // The differentiable functions of one argument, one row each: the function (its name in
-// Function and in TapeOp), its name in the language and in messages, its domain and the rule
+// Function and in Operation), its name in the language and in messages, its domain and the rule
 // broken outside it, its value, and its first and second derivatives. In the expressions x is
 // the argument and v the value. A new function is one row here: the front end takes from the row
 // the function's name and that a variable may be its argument, evaluation/Operations.h its

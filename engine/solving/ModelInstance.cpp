@@ -41,7 +41,7 @@ void generateRows(const Symbol& equation, Env& env, ModelInstance& m, ColumnInde
     const ColumnOf columnOf = columnIndex.numbering(m.columns);
     int lhs = lowerToTape(*def.lhs, env, columnOf, row.tape);
     int rhs = lowerToTape(*def.rhs, env, columnOf, row.tape);
-    row.tape.setRoot(row.tape.binary(TapeOp::Sub, lhs, rhs));
+    row.tape.setRoot(row.tape.binary(Operation::Sub, lhs, rhs));
     if (row.tape.columns().empty()) {
       double value = 0;
       row.tape.evaluate(nullptr, value);

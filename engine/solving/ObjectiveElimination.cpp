@@ -31,8 +31,8 @@ bool linearObjectiveRow(ModelInstance& m, const Row& row, const Symbol* objectiv
   // them, so the solution's arithmetic stays the same to the bit.
   int rhs = lowerToTape(*def.rhs, env, columnOf, tape, objective);
   int lhs = lowerToTape(*def.lhs, env, columnOf, tape, objective);
-  int g = tape.binary(TapeOp::Sub, lhs, rhs);
-  tape.setRoot(tape.binary(TapeOp::Mul, tape.constant(-1 / a), g));
+  int g = tape.binary(Operation::Sub, lhs, rhs);
+  tape.setRoot(tape.binary(Operation::Mul, tape.constant(-1 / a), g));
   coefficient = a;
   return true;
 }

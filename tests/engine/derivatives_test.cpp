@@ -109,13 +109,13 @@ int x1(Tape& t) {
 }
 // Mixes in x1 so that every case has cross terms.
 int withX1(Tape& t, int node) {
-  return t.binary(TapeOp::Mul, node, x1(t));
+  return t.binary(Operation::Mul, node, x1(t));
 }
 
 // One operation at a point: unary ones read x0 (times x1), binary ones x0 and x1.
 struct OperationCase {
   std::string name;
-  TapeOp op;
+  Operation op;
   double x0;
   double x1;
   double c = 0;  // the constant of PowC, PowInt, SignPow
@@ -128,21 +128,21 @@ void PrintTo(const OperationCase& c, std::ostream* out) {
 
 // The arithmetic, and the powers with a constant exponent at the signs where they differ.
 const OperationCase kArithmetic[] = {
-    {"Add", TapeOp::Add, 0.7, 1.3},
-    {"Sub", TapeOp::Sub, 0.7, 1.3},
-    {"Mul", TapeOp::Mul, 0.7, 1.3},
-    {"Div", TapeOp::Div, 0.7, 1.3},
-    {"Neg", TapeOp::Neg, 0.7, 1.3, 0, true},
-    {"PowBothVariable", TapeOp::Pow, 1.7, 2.3},
-    {"PowConstantExponent", TapeOp::PowC, 1.7, 0.4, 2.5, true},
-    {"PowerWholeNegativeBase", TapeOp::PowInt, -1.3, 0.4, 3, true},
-    {"PowerNegativeWhole", TapeOp::PowInt, -1.3, 0.4, -2, true},
-    {"SignPowNegative", TapeOp::SignPow, -1.3, 1.1, 2.5, true},
-    {"SignPowPositive", TapeOp::SignPow, 0.8, 1.1, 1.5, true},
-    {"MinFirst", TapeOp::Min, 0.9, 1.1},
-    {"MinSecond", TapeOp::Min, 1.9, 1.1},
-    {"MaxFirst", TapeOp::Max, 1.9, 1.1},
-    {"MaxSecond", TapeOp::Max, 0.9, 1.1},
+    {"Add", Operation::Add, 0.7, 1.3},
+    {"Sub", Operation::Sub, 0.7, 1.3},
+    {"Mul", Operation::Mul, 0.7, 1.3},
+    {"Div", Operation::Div, 0.7, 1.3},
+    {"Neg", Operation::Neg, 0.7, 1.3, 0, true},
+    {"PowBothVariable", Operation::Pow, 1.7, 2.3},
+    {"PowConstantExponent", Operation::PowC, 1.7, 0.4, 2.5, true},
+    {"PowerWholeNegativeBase", Operation::PowInt, -1.3, 0.4, 3, true},
+    {"PowerNegativeWhole", Operation::PowInt, -1.3, 0.4, -2, true},
+    {"SignPowNegative", Operation::SignPow, -1.3, 1.1, 2.5, true},
+    {"SignPowPositive", Operation::SignPow, 0.8, 1.1, 1.5, true},
+    {"MinFirst", Operation::Min, 0.9, 1.1},
+    {"MinSecond", Operation::Min, 1.9, 1.1},
+    {"MaxFirst", Operation::Max, 1.9, 1.1},
+    {"MaxSecond", Operation::Max, 0.9, 1.1},
 };
 
 // Every function of one argument in the operation table is tested at each of these points
@@ -152,10 +152,10 @@ const double kFunctionPoints[] = {-2.3, -0.6, 0.45, 0.8, 2.7};
 
 std::vector<OperationCase> functionCases() {
   std::vector<OperationCase> cases;
-  for (TapeOp op : kFunctionsOfOneArgument) {
+  for (Operation op : kFunctionsOfOneArgument) {
     for (std::size_t k = 0; k < std::size(kFunctionPoints); ++k) {
       double v = 0;
-      if (!tapeValue(op, kFunctionPoints[k], 0, 0, v)) continue;
+      if (!operationValue(op, kFunctionPoints[k], 0, 0, v)) continue;
       cases.push_back({std::string(functionName(op)) + "At" + std::to_string(k), op,
                        kFunctionPoints[k], 1.1, 0, true});
     }
@@ -164,11 +164,11 @@ std::vector<OperationCase> functionCases() {
 }
 
 TEST(Operations, EveryFunctionIsTestedInsideItsDomain) {
-  for (TapeOp op : kFunctionsOfOneArgument) {
+  for (Operation op : kFunctionsOfOneArgument) {
     bool inside = false;
     for (double x : kFunctionPoints) {
       double v = 0;
-      inside = inside || tapeValue(op, x, 0, 0, v);
+      inside = inside || operationValue(op, x, 0, 0, v);
     }
     EXPECT_TRUE(inside) << functionName(op);
   }
@@ -189,10 +189,12 @@ TEST_P(OperationTest, MatchesFiniteDifferences) {
   const OperationCase& c = GetParam();
   auto value = [&](double a, double b) {
     double v = 0;
-    EXPECT_TRUE(tapeValue(c.op, a, b, c.c, v)) << a << ", " << b;
+    EXPECT_TRUE(operationValue(c.op, a, b, c.c, v)) << a << ", " << b;
     return v;
   };
-  auto partials = [&](double a, double b) { return tapePartials(c.op, a, b, c.c, value(a, b)); };
+  auto partials = [&](double a, double b) {
+    return operationPartials(c.op, a, b, c.c, value(a, b));
+  };
   const double h = 1e-6;
   const double a = c.x0;
   const double b = c.unary ? 0 : c.x1;
@@ -221,35 +223,36 @@ INSTANTIATE_TEST_SUITE_P(Table, OperationTest, testing::ValuesIn(operationCases(
 const DerivativeCase kDerivativeCases[] = {
     {"SharedParts",  // u = x0 x1 stored once: 3u - sqr(u)/2 + exp(u) x1 - 4 sqr(x0 - 1)
      [](Tape& t) {
-       int u = t.binary(TapeOp::Mul, x0(t), x1(t));
-       int top = t.binary(TapeOp::Mul, t.constant(3), u);
-       int half = t.binary(TapeOp::Div, t.unary(TapeOp::Sqr, u), t.constant(2));
-       top = t.binary(TapeOp::Sub, top, half);
-       top = t.binary(TapeOp::Add, top, t.binary(TapeOp::Mul, t.unary(TapeOp::Exp, u), x1(t)));
-       int d = t.binary(TapeOp::Sub, x0(t), t.constant(1));
-       int sq = t.binary(TapeOp::Mul, t.constant(4), t.unary(TapeOp::Sqr, d));
-       return t.binary(TapeOp::Sub, top, sq);
+       int u = t.binary(Operation::Mul, x0(t), x1(t));
+       int top = t.binary(Operation::Mul, t.constant(3), u);
+       int half = t.binary(Operation::Div, t.unary(Operation::Sqr, u), t.constant(2));
+       top = t.binary(Operation::Sub, top, half);
+       top = t.binary(Operation::Add, top,
+                      t.binary(Operation::Mul, t.unary(Operation::Exp, u), x1(t)));
+       int d = t.binary(Operation::Sub, x0(t), t.constant(1));
+       int sq = t.binary(Operation::Mul, t.constant(4), t.unary(Operation::Sqr, d));
+       return t.binary(Operation::Sub, top, sq);
      },
      0.7, 1.3},
     {"FunctionsOfSums",  // sqr(x0 x1 + exp(x1) - sqr(x0)) + log(sqr(x0) + 1) - sqrt(x1 / x0)
      [](Tape& t) {
-       int inner =
-           t.binary(TapeOp::Add, t.binary(TapeOp::Mul, x0(t), x1(t)), t.unary(TapeOp::Exp, x1(t)));
-       inner = t.binary(TapeOp::Sub, inner, t.unary(TapeOp::Sqr, x0(t)));
-       int sq = t.unary(TapeOp::Sqr, inner);
-       int lg =
-           t.unary(TapeOp::Log, t.binary(TapeOp::Add, t.unary(TapeOp::Sqr, x0(t)), t.constant(1)));
-       int rt = t.unary(TapeOp::Sqrt, t.binary(TapeOp::Div, x1(t), x0(t)));
-       return t.binary(TapeOp::Sub, t.binary(TapeOp::Add, sq, lg), rt);
+       int inner = t.binary(Operation::Add, t.binary(Operation::Mul, x0(t), x1(t)),
+                            t.unary(Operation::Exp, x1(t)));
+       inner = t.binary(Operation::Sub, inner, t.unary(Operation::Sqr, x0(t)));
+       int sq = t.unary(Operation::Sqr, inner);
+       int lg = t.unary(Operation::Log,
+                        t.binary(Operation::Add, t.unary(Operation::Sqr, x0(t)), t.constant(1)));
+       int rt = t.unary(Operation::Sqrt, t.binary(Operation::Div, x1(t), x0(t)));
+       return t.binary(Operation::Sub, t.binary(Operation::Add, sq, lg), rt);
      },
      0.7, 1.3},
     {"MaxwellStorage",  // c w^2 k^2 / (c^2 + w^2 k^2) at w = 3
      [](Tape& t) {
-       int wk = t.binary(TapeOp::Mul, t.constant(3), x1(t));
-       int wk2 = t.unary(TapeOp::Sqr, wk);
-       int num = t.binary(TapeOp::Mul, x0(t), wk2);
-       int den = t.binary(TapeOp::Add, t.unary(TapeOp::Sqr, x0(t)), wk2);
-       return t.binary(TapeOp::Div, num, den);
+       int wk = t.binary(Operation::Mul, t.constant(3), x1(t));
+       int wk2 = t.unary(Operation::Sqr, wk);
+       int num = t.binary(Operation::Mul, x0(t), wk2);
+       int den = t.binary(Operation::Add, t.unary(Operation::Sqr, x0(t)), wk2);
+       return t.binary(Operation::Div, num, den);
      },
      2.0, 0.5},
 };
@@ -279,22 +282,22 @@ TEST_P(DomainErrorTest, EvaluationFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DomainErrorTest,
     testing::Values(
-        DomainCase{"LogOfZero", [](Tape& t) { return t.unary(TapeOp::Log, x0(t)); }, 0.0},
-        DomainCase{"Log10OfNegative", [](Tape& t) { return t.unary(TapeOp::Log10, x0(t)); }, -1},
-        DomainCase{"SqrtOfNegative", [](Tape& t) { return t.unary(TapeOp::Sqrt, x0(t)); }, -1},
-        DomainCase{"DivisionByZero", [](Tape& t) { return t.binary(TapeOp::Div, x1(t), x0(t)); },
+        DomainCase{"LogOfZero", [](Tape& t) { return t.unary(Operation::Log, x0(t)); }, 0.0},
+        DomainCase{"Log10OfNegative", [](Tape& t) { return t.unary(Operation::Log10, x0(t)); }, -1},
+        DomainCase{"SqrtOfNegative", [](Tape& t) { return t.unary(Operation::Sqrt, x0(t)); }, -1},
+        DomainCase{"DivisionByZero", [](Tape& t) { return t.binary(Operation::Div, x1(t), x0(t)); },
                    0.0},
-        DomainCase{"PowerOfNegativeBase", [](Tape& t) { return t.unary(TapeOp::PowC, x0(t), 2.0); },
-                   -2.0},
-        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(TapeOp::Exp, x0(t)); }, 1000.0},
-        DomainCase{"GammaAtAPole", [](Tape& t) { return t.unary(TapeOp::Gamma, x0(t)); }, -2.0},
-        DomainCase{"LogGammaOfZero", [](Tape& t) { return t.unary(TapeOp::LogGamma, x0(t)); },
+        DomainCase{"PowerOfNegativeBase",
+                   [](Tape& t) { return t.unary(Operation::PowC, x0(t), 2.0); }, -2.0},
+        DomainCase{"ExpOverflow", [](Tape& t) { return t.unary(Operation::Exp, x0(t)); }, 1000.0},
+        DomainCase{"GammaAtAPole", [](Tape& t) { return t.unary(Operation::Gamma, x0(t)); }, -2.0},
+        DomainCase{"LogGammaOfZero", [](Tape& t) { return t.unary(Operation::LogGamma, x0(t)); },
                    0.0}),
     [](const testing::TestParamInfo<DomainCase>& info) { return std::string(info.param.name); });
 
 TEST(Derivatives, SqrtAtZeroHasNoGradient) {
   Tape tape;
-  tape.setRoot(tape.unary(TapeOp::Sqrt, tape.variable(0)));
+  tape.setRoot(tape.unary(Operation::Sqrt, tape.variable(0)));
   double x[] = {0.0};
   double v = 0;
   std::vector<double> g;
@@ -311,11 +314,12 @@ TEST(Derivatives, EachColumnIsOneVariableOfTheTape) {
     Tape tape;
     auto column = [](int k) { return 7000 - 31 * k; };  // far apart, falling
     int sum = tape.variable(column(0));
-    for (int k = 1; k < count; ++k) sum = tape.binary(TapeOp::Add, sum, tape.variable(column(k)));
+    for (int k = 1; k < count; ++k)
+      sum = tape.binary(Operation::Add, sum, tape.variable(column(k)));
     // Each column again, squared: the same variable nodes.
     for (int k = 0; k < count; ++k) {
       int x = tape.variable(column(k));
-      sum = tape.binary(TapeOp::Add, sum, tape.binary(TapeOp::Mul, x, x));
+      sum = tape.binary(Operation::Add, sum, tape.binary(Operation::Mul, x, x));
     }
     tape.setRoot(sum);
     ASSERT_EQ(tape.columns().size(), static_cast<std::size_t>(count));

@@ -35,25 +35,25 @@ std::vector<double> gradientAt(const Tape& tape, const std::vector<double>& x) {
 
 TEST(HessianStructure, RepeatedSubexpressionIsOneNode) {
   Tape t;
-  int a = t.binary(TapeOp::Mul, t.variable(0), t.variable(1));
+  int a = t.binary(Operation::Mul, t.variable(0), t.variable(1));
   std::size_t size = t.size();
-  EXPECT_EQ(t.binary(TapeOp::Mul, t.variable(1), t.variable(0)), a);
-  EXPECT_EQ(t.binary(TapeOp::Mul, t.variable(0), t.variable(1)), a);
+  EXPECT_EQ(t.binary(Operation::Mul, t.variable(1), t.variable(0)), a);
+  EXPECT_EQ(t.binary(Operation::Mul, t.variable(0), t.variable(1)), a);
   EXPECT_EQ(t.size(), size);
   // Not commutative, or a different constant: new nodes.
-  EXPECT_NE(t.binary(TapeOp::Sub, t.variable(0), t.variable(1)),
-            t.binary(TapeOp::Sub, t.variable(1), t.variable(0)));
-  EXPECT_NE(t.unary(TapeOp::PowC, a, 2.0), t.unary(TapeOp::PowC, a, 3.0));
+  EXPECT_NE(t.binary(Operation::Sub, t.variable(0), t.variable(1)),
+            t.binary(Operation::Sub, t.variable(1), t.variable(0)));
+  EXPECT_NE(t.unary(Operation::PowC, a, 2.0), t.unary(Operation::PowC, a, 3.0));
 }
 
 // sum(i, sqr(x(i) - i)) + x(0) x(1): the diagonal and one pair, not all n (n + 1) / 2 pairs.
 TEST(HessianStructure, SumOverManyColumnsIsSparse) {
   const int n = 400;
   Tape t;
-  int acc = t.binary(TapeOp::Mul, t.variable(0), t.variable(1));
+  int acc = t.binary(Operation::Mul, t.variable(0), t.variable(1));
   for (int i = 0; i < n; ++i) {
-    int d = t.binary(TapeOp::Sub, t.variable(i), t.constant(i));
-    acc = t.binary(TapeOp::Add, acc, t.unary(TapeOp::Sqr, d));
+    int d = t.binary(Operation::Sub, t.variable(i), t.constant(i));
+    acc = t.binary(Operation::Add, acc, t.unary(Operation::Sqr, d));
   }
   t.setRoot(acc);
   EXPECT_EQ(t.hessianPattern().size(), static_cast<std::size_t>(n + 1));
@@ -73,11 +73,11 @@ TEST(HessianStructure, PartsSharingMostOfTheTapeStayExact) {
   const int n = 24;
   Tape t;
   int s = t.variable(0);
-  for (int j = 1; j < n; ++j) s = t.binary(TapeOp::Add, s, t.variable(j));
+  for (int j = 1; j < n; ++j) s = t.binary(Operation::Add, s, t.variable(j));
   int acc = -1;
   for (int i = 0; i < n; ++i) {
-    int part = t.unary(TapeOp::Sqr, t.binary(TapeOp::Mul, t.variable(i), s));
-    acc = acc < 0 ? part : t.binary(TapeOp::Add, acc, part);
+    int part = t.unary(Operation::Sqr, t.binary(Operation::Mul, t.variable(i), s));
+    acc = acc < 0 ? part : t.binary(Operation::Add, acc, part);
   }
   t.setRoot(acc);
   std::vector<double> x(n);
@@ -103,9 +103,9 @@ TEST(HessianStructure, PartsSharingMostOfTheTapeStayExact) {
 TEST(HessianStructure, GaussNewtonDropsOnlyTheResidualCurvatureOfSquares) {
   Tape t;
   int x0 = t.variable(0), x1 = t.variable(1);
-  int r = t.binary(TapeOp::Sub, t.binary(TapeOp::Mul, x0, x1), t.constant(2));
-  int sq = t.binary(TapeOp::Mul, t.constant(3), t.unary(TapeOp::Sqr, r));
-  t.setRoot(t.binary(TapeOp::Add, sq, t.unary(TapeOp::Exp, x0)));
+  int r = t.binary(Operation::Sub, t.binary(Operation::Mul, x0, x1), t.constant(2));
+  int sq = t.binary(Operation::Mul, t.constant(3), t.unary(Operation::Sqr, r));
+  t.setRoot(t.binary(Operation::Add, sq, t.unary(Operation::Exp, x0)));
   std::vector<double> x = {0.7, 1.3};
   double rv = 0.7 * 1.3 - 2;
   double g0 = 1.3, g1 = 0.7;  // grad(r)
