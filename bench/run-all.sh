@@ -28,6 +28,11 @@ echo "== Generation: a model of many rows compiled into tapes and handed to Ipop
 # REFERENCE_GAMS=path/to/an/earlier/gams runs that program side by side on the same files.
 # shellcheck disable=SC2086
 "$python" "$here/generation_bench.py" "$build" ${REFERENCE_GAMS:-} || status=1
+if [ -n "${REFERENCE_GAMS:-}" ]; then
+  echo
+  echo "== The default fit's whole run with this gams and REFERENCE_GAMS side by side"
+  "$python" "$here/same_speed.py" "$build" "$REFERENCE_GAMS" || status=1
+fi
 if [ -x "$build/bin/large_inputs" ]; then
   echo
   echo "== Large inputs: the build and the results reader"
