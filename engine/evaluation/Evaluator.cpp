@@ -289,28 +289,11 @@ double evaluateReduce(const Expr& expr, Env& env) {
   const IndexArg& arg = expr.index[0];
   const Symbol& root = *arg.set->root();
   int& slot = env.position[static_cast<std::size_t>(arg.set->id)];
-  double acc = expr.reduce == ReduceOp::Sum    ? 0.0
-               : expr.reduce == ReduceOp::Prod ? 1.0
-               : expr.reduce == ReduceOp::Smin ? kInf
-                                               : -kInf;
+  double acc = reduceStart(expr.reduce);
   for (std::size_t p = 0; p < root.elements.size(); ++p) {
     slot = static_cast<int>(p);
     if (expr.condition && evaluate(*expr.condition, env) == 0) continue;
-    double v = evaluate(*expr.args[0], env);
-    switch (expr.reduce) {
-      case ReduceOp::Sum:
-        acc += v;
-        break;
-      case ReduceOp::Prod:
-        acc *= v;
-        break;
-      case ReduceOp::Smin:
-        acc = std::min(acc, v);
-        break;
-      case ReduceOp::Smax:
-        acc = std::max(acc, v);
-        break;
-    }
+    acc = reduceStep(expr.reduce, acc, evaluate(*expr.args[0], env));
   }
   slot = -1;
   return checked(acc, expr.pos, "a sum of infinite terms");

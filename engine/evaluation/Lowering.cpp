@@ -59,49 +59,6 @@ class TapeProgram final : public LoweredProgram {
   Tape& tape_;
 };
 
-Operation reduceOperation(ReduceOp reduce) {
-  switch (reduce) {
-    case ReduceOp::Sum:
-      return Operation::Add;
-    case ReduceOp::Prod:
-      return Operation::Mul;
-    case ReduceOp::Smin:
-      return Operation::Min;
-    case ReduceOp::Smax:
-      return Operation::Max;
-  }
-  return Operation::Add;
-}
-
-// The value of a reduction over no element.
-double reduceStart(ReduceOp reduce) {
-  switch (reduce) {
-    case ReduceOp::Sum:
-      return 0.0;
-    case ReduceOp::Prod:
-      return 1.0;
-    case ReduceOp::Smin:
-      return kInf;
-    case ReduceOp::Smax:
-      return -kInf;
-  }
-  return 0.0;
-}
-
-double reduceConstant(ReduceOp reduce, double acc, double value) {
-  switch (reduce) {
-    case ReduceOp::Sum:
-      return acc + value;
-    case ReduceOp::Prod:
-      return acc * value;
-    case ReduceOp::Smin:
-      return std::min(acc, value);
-    case ReduceOp::Smax:
-      return std::max(acc, value);
-  }
-  return acc;
-}
-
 }  // namespace
 
 int lowerToTape(const Expr& expr, Env& env, const ColumnOf& columnOf, Tape& tape,
@@ -340,7 +297,7 @@ Lowering::Part Lowering::reduce(const Expr& expr) {
     Part term = visit(*expr.args[0]);
     slot = static_cast<int>(e);
     if (term.node < 0) {
-      constant = reduceConstant(expr.reduce, constant, term.value);
+      constant = reduceStep(expr.reduce, constant, term.value);
     } else {
       acc = acc < 0 ? term.node : out_.operation(op, acc, term.node);
     }

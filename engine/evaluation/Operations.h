@@ -51,6 +51,50 @@ inline constexpr Operation kFunctionsOfOneArgument[] = {
 #undef TARVELIN_OPERATION
 };
 
+// The operation that combines a reduction's terms, and its start and step with a known term.
+inline Operation reduceOperation(ReduceOp reduce) {
+  switch (reduce) {
+    case ReduceOp::Sum:
+      return Operation::Add;
+    case ReduceOp::Prod:
+      return Operation::Mul;
+    case ReduceOp::Smin:
+      return Operation::Min;
+    case ReduceOp::Smax:
+      return Operation::Max;
+  }
+  return Operation::Add;
+}
+
+// The value of a reduction over no element.
+inline double reduceStart(ReduceOp reduce) {
+  switch (reduce) {
+    case ReduceOp::Sum:
+      return 0.0;
+    case ReduceOp::Prod:
+      return 1.0;
+    case ReduceOp::Smin:
+      return kInf;
+    case ReduceOp::Smax:
+      return -kInf;
+  }
+  return 0.0;
+}
+
+inline double reduceStep(ReduceOp reduce, double acc, double value) {
+  switch (reduce) {
+    case ReduceOp::Sum:
+      return acc + value;
+    case ReduceOp::Prod:
+      return acc * value;
+    case ReduceOp::Smin:
+      return std::min(acc, value);
+    case ReduceOp::Smax:
+      return std::max(acc, value);
+  }
+  return acc;
+}
+
 // Points are swept in blocks of this many, so a block's values and adjoints stay in cache.
 inline constexpr std::size_t kPointBlock = 256;
 
